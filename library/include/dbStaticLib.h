@@ -1,0 +1,114 @@
+// The database definition library: one loaded database definition, the binary
+// file reader, and the access operations that work through an entry cursor.
+//
+// Operations keep a C-like shape: a cursor (or root) first, a 32-bit status
+// back (0 for success, a status code of errSymbols.h, or -1 where stated).
+// Texts returned point into the model or the cursor and are never freed by callers.
+#pragma once
+
+#include "dbModel.h"
+#include "dbRecords.h"
+#include "errPrintf.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+// ---- Allocation and the root --------------------------------------------------
+
+// A zeroed block of count * size bytes; exhaustion ends the program abnormally.
+void* dbAllocZero(int32_t count, int32_t size);
+// An uninitialised block of size bytes; exhaustion ends the program abnormally.
+void* dbAllocRaw(int32_t size);
+// Releases a block from dbAllocZero or dbAllocRaw.
+void dbFree(void* block);
+
+// A new, empty root with an empty record-name directory.
+dbRoot* dbNewRoot();
+// Releases the root and everything it owns.
+void dbDeleteRoot(dbRoot* root);
+
+// ---- Binary definition file -----------------------------------------------------
+
+// Reads sections from stream's current position to end of file (one section
+// when root->readMode is 1) into root. Returns 0 or the status of the first failure.
+int32_t dbRead(dbRoot* root, FILE* stream);
+
+// ---- Entry cursor -----------------------------------------------------------------
+
+struct dbLinkForm; // link editing scratch of a cursor
+
+// A position of record type, record and field in one root.
+struct dbCursor {
+    dbRoot* root = nullptr;                    // the root walked; never changed
+    ::recNode* recNode = nullptr;              // current record, null for none
+    ::fldDes* fldDes = nullptr;                // current field description, null for none
+    uint8_t* fieldData = nullptr;              // current field's value in the record, or null
+    std::unique_ptr<char[]> textBuffer;        // 100-byte scratch text, made on first use
+    int16_t recTypeIndex = 0;                  // current record type, 0 for none
+    int16_t fieldIndex = 0;                    // current field in the record type's fields
+    dbLinkForm* linkForm = nullptr;            // link form scratch; none is made yet
+};
+
+dbCursor* dbNewCursor(dbRoot* root);
+void dbDeleteCursor(dbCursor* cursor);
+void dbInitCursor(dbRoot* root, dbCursor* cursor);
+void dbFinishCursor(dbCursor* cursor);
+dbCursor* dbCopyCursor(dbCursor* cursor);
+void dbClearCursor(dbCursor* cursor);
+
+int32_t dbLookupRecType(dbCursor* cursor, const char* name);
+int32_t dbFirstRecType(dbCursor* cursor);
+int32_t dbNextRecType(dbCursor* cursor);
+const char* dbGetRecTypeName(dbCursor* cursor);
+int32_t dbGetNRecTypes(dbCursor* cursor);
+int32_t dbCopyRecdes(dbCursor* cursor);
+
+// ---- Records ------------------------------------------------------------------------
+
+int32_t dbCreateRecord(dbCursor* cursor, const char* name);
+int32_t dbRemoveRecord(dbCursor* cursor);
+int32_t dbLookupRecord(dbCursor* cursor, const char* text);
+int32_t dbGotoFirstRecord(dbCursor* cursor);
+int32_t dbGotoNextRecord(dbCursor* cursor);
+int32_t dbCountRecords(dbCursor* cursor);
+const char* dbCurrentRecordName(dbCursor* cursor);
+int32_t dbChangeRecordName(dbCursor* cursor, const char* newName);
+int32_t dbCopyRecord(dbCursor* cursor);
+// Fills the default values of a new record's data (recSize bytes of its record type).
+void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex);
+
+// ---- Fields -----------------------------------------------------------------------------
+
+// Field classes returned by dbGetFieldType.
+enum : int32_t {
+    FLDCLASS_STRING = 0,
+    FLDCLASS_INTEGER = 1,
+    FLDCLASS_REAL = 2,
+    FLDCLASS_MENU = 3,
+    FLDCLASS_DEVICE = 4,
+    FLDCLASS_INLINK = 5,
+    FLDCLASS_OUTLINK = 6,
+    FLDCLASS_FWDLINK = 7,
+    FLDCLASS_NOACCESS = 8
+};
+
+int32_t dbFindField(dbCursor* cursor, const char* name);
+int32_t dbGotoFirstField(dbCursor* cursor, int32_t promptedOnly);
+int32_t dbGotoNextField(dbCursor* cursor, int32_t promptedOnly);
+int32_t dbGetFieldType(dbCursor* cursor);
+int32_t dbGetNFields(dbCursor* cursor, int32_t promptedOnly);
+const char* dbCurrentFieldName(dbCursor* cursor);
+const char* dbCurrentFieldPrompt(dbCursor* cursor);
+int32_t dbCurrentPromptGroup(dbCursor* cursor);
+void dbReportEntryError(dbCursor* cursor, int32_t status, const char* message);
+
+// ---- Record-name directory ----------------------------------------------------------------
+
+void pvdCreate(dbRoot* root);
+int pvdHash(const char* name, int length);
+pvdEntry* pvdLookup(dbRoot* root, const char* name, int length);
+pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node);
+void pvdRemove(dbRoot* root, recNode* node);
+void pvdDestroy(dbRoot* root);
+void pvdPrint(dbRoot* root);

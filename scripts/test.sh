@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test (the README's test command).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
