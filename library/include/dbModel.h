@@ -98,14 +98,14 @@ enum : int16_t {
 
 // One menu; a choice's value in a record is its index here.
 struct choiceList {
-    uint32_t count = 0;                // number of choices
-    std::vector<const char*> choices;  // choice texts, null for an empty entry
+    uint32_t count = 0;               // number of choices
+    std::vector<const char*> choices; // choice texts, null for an empty entry
 };
 
 // The menus of one record type, by menu index.
 struct recMenus {
-    uint32_t count = 0;                               // number of menus
-    std::vector<std::unique_ptr<choiceList>> menus;   // null for an empty entry
+    uint32_t count = 0;                             // number of menus
+    std::vector<std::unique_ptr<choiceList>> menus; // null for an empty entry
 };
 
 // One device choice.
@@ -123,14 +123,14 @@ struct devMenu {
 
 // The device support modules of one record type; entry j goes with devOption j.
 struct devSupList {
-    int32_t count = 0;               // number of modules as the file gives it
-    std::vector<const char*> names;  // module names, null for an empty entry
+    int32_t count = 0;              // number of modules as the file gives it
+    std::vector<const char*> names; // module names, null for an empty entry
 };
 
 // One named table of fixed items that nothing reads.
 struct valTable {
-    const char* name = nullptr;       // table name
-    int32_t count = 0;                // number of items
+    const char* name = nullptr;        // table name
+    int32_t count = 0;                 // number of items
     std::vector<const uint8_t*> items; // item positions inside the section body
 };
 
@@ -155,24 +155,24 @@ struct fldDes {
 
 // Description of one record type.
 struct typeDes {
-    int16_t recSize = 0;                        // bytes of one record's data
-    int16_t nFields = 0;                        // number of fields as the file gives it
-    int16_t nLinks = 0;                         // number of link fields as the file gives it
-    std::vector<int16_t> linkFields;            // field indices of the link fields, in link order
-    std::vector<uint32_t> sortedNames;          // packed field names, ascending
-    std::vector<int16_t> sortedIndex;           // field index of each sortedNames entry
+    int16_t recSize = 0;                         // bytes of one record's data
+    int16_t nFields = 0;                         // number of fields as the file gives it
+    int16_t nLinks = 0;                          // number of link fields as the file gives it
+    std::vector<int16_t> linkFields;             // field indices of the link fields, in link order
+    std::vector<uint32_t> sortedNames;           // packed field names, ascending
+    std::vector<int16_t> sortedIndex;            // field index of each sortedNames entry
     std::vector<std::unique_ptr<fldDes>> fields; // by field index, null for an empty entry
 };
 
 // ---- Root members -------------------------------------------------------------
 
 struct recTypeTable {
-    int32_t count = 0;               // record type slots; slot 0 is never a record type
-    std::vector<const char*> names;  // by record type index, null for an empty slot
+    int32_t count = 0;              // record type slots; slot 0 is never a record type
+    std::vector<const char*> names; // by record type index, null for an empty slot
 };
 
 struct recDesTable {
-    int32_t count = 0;                          // description slots
+    int32_t count = 0;                           // description slots
     std::vector<std::unique_ptr<typeDes>> types; // by record type index, null for none
 };
 
@@ -182,8 +182,8 @@ struct globalMenuTable {
 };
 
 struct recMenusTable {
-    uint32_t count = 0;                            // record type slots
-    std::vector<std::unique_ptr<recMenus>> types;  // by record type index
+    uint32_t count = 0;                           // record type slots
+    std::vector<std::unique_ptr<recMenus>> types; // by record type index
 };
 
 struct devMenuTable {
@@ -201,13 +201,13 @@ struct valTableList {
 };
 
 struct driverTable {
-    int32_t count = 0;               // number of drivers as the file gives it
-    std::vector<const char*> names;  // driver names, null for an empty entry
+    int32_t count = 0;              // number of drivers as the file gives it
+    std::vector<const char*> names; // driver names, null for an empty entry
 };
 
-struct recList;     // records of one record type (dbRecords.h)
+struct recList;      // records of one record type (dbRecords.h)
 struct recListTable; // record lists by record type index (dbRecords.h)
-struct pvdTable;    // the record-name directory (dbRecords.h)
+struct pvdTable;     // the record-name directory (dbRecords.h)
 
 // Root of one loaded database definition. Members that no section filled stay null.
 struct dbRoot {
@@ -216,20 +216,20 @@ struct dbRoot {
     dbRoot(const dbRoot&) = delete;
     dbRoot& operator=(const dbRoot&) = delete;
 
-    std::unique_ptr<choiceList> convMenu;        // conversion menu (section 5)
+    std::unique_ptr<choiceList> convMenu;         // conversion menu (section 5)
     std::unique_ptr<globalMenuTable> globalMenus; // global menus (section 4)
-    std::unique_ptr<recMenusTable> choiceRec;    // menus of each record type (section 6)
-    std::unique_ptr<devMenuTable> choiceDev;     // device choices of each record type (section 7)
-    std::unique_ptr<valTableList> valTables;     // named tables (section 9)
-    std::unique_ptr<recDesTable> recDes;         // record type descriptions (section 2)
-    std::unique_ptr<recTypeTable> recType;       // record type names (section 0)
-    std::unique_ptr<recListTable> recLists;      // record lists, made with recType
-    std::unique_ptr<devSupTable> devSup;         // device support (section 8)
-    std::unique_ptr<driverTable> drvTable;       // driver table (section 10)
-    std::unique_ptr<pvdTable> pvd;               // record-name directory
-    const char* sdrSum = nullptr;                // text of the first summary read
-    int32_t sumPos = 0;                          // file position after that summary, 0: none
-    int32_t readMode = 0;                        // 1: dbRead reads one section only
+    std::unique_ptr<recMenusTable> choiceRec;     // menus of each record type (section 6)
+    std::unique_ptr<devMenuTable> choiceDev;      // device choices of each record type (section 7)
+    std::unique_ptr<valTableList> valTables;      // named tables (section 9)
+    std::unique_ptr<recDesTable> recDes;          // record type descriptions (section 2)
+    std::unique_ptr<recTypeTable> recType;        // record type names (section 0)
+    std::unique_ptr<recListTable> recLists;       // record lists, made with recType
+    std::unique_ptr<devSupTable> devSup;          // device support (section 8)
+    std::unique_ptr<driverTable> drvTable;        // driver table (section 10)
+    std::unique_ptr<pvdTable> pvd;                // record-name directory
+    const char* sdrSum = nullptr;                 // text of the first summary read
+    int32_t sumPos = 0;                           // file position after that summary, 0: none
+    int32_t readMode = 0;                         // 1: dbRead reads one section only
 
     // The section bodies kept as storage of the members above; moving a body
     // into this list never moves its bytes.

@@ -40,14 +40,14 @@ struct dbLinkForm; // link editing scratch of a cursor
 
 // A position of record type, record and field in one root.
 struct dbCursor {
-    dbRoot* root = nullptr;                    // the root walked; never changed
-    ::recNode* recNode = nullptr;              // current record, null for none
-    ::fldDes* fldDes = nullptr;                // current field description, null for none
-    uint8_t* fieldData = nullptr;              // current field's value in the record, or null
-    std::unique_ptr<char[]> textBuffer;        // 100-byte scratch text, made on first use
-    int16_t recTypeIndex = 0;                  // current record type, 0 for none
-    int16_t fieldIndex = 0;                    // current field in the record type's fields
-    dbLinkForm* linkForm = nullptr;            // link form scratch; none is made yet
+    dbRoot* root = nullptr;             // the root walked; never changed
+    ::recNode* recNode = nullptr;       // current record, null for none
+    ::fldDes* fldDes = nullptr;         // current field description, null for none
+    uint8_t* fieldData = nullptr;       // current field's value in the record, or null
+    std::unique_ptr<char[]> textBuffer; // 100-byte scratch text, made on first use
+    int16_t recTypeIndex = 0;           // current record type, 0 for none
+    int16_t fieldIndex = 0;             // current field in the record type's fields
+    dbLinkForm* linkForm = nullptr;     // link form scratch; none is made yet
 };
 
 dbCursor* dbNewCursor(dbRoot* root);

@@ -1,0 +1,40 @@
+#include "extractorCommon.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* chooseDefinitionFile(int argc, char** argv) {
+    return argc == 2 ? argv[1] : "default.kymsdr";
+}
+
+dbRoot* loadDefinitionFile(int argc, char** argv, const char* toolSource,
+                           std::source_location where) {
+    const char* path = chooseDefinitionFile(argc, argv);
+    FILE* input = std::fopen(path, "rb");
+    if (input == nullptr) {
+        std::printf("Error opening file %s\n", path);
+        std::exit(-1);
+    }
+    dbRoot* root = dbNewRoot();
+    const int32_t status = dbRead(root, input);
+    if (status != 0) {
+        errPrintf(status, toolSource, static_cast<int>(where.line()), "dbRead");
+        std::exit(-1);
+    }
+    std::fclose(input);
+    return root;
+}
+
+void openOutput(textOutput& output, const char* path) {
+    if (!output.open(path)) {
+        std::printf("Error opening file %s\n", path);
+        std::exit(-1);
+    }
+}
+
+void finishOutput(textOutput& output) {
+    if (!output.finish()) {
+        std::printf("Error writing file %s\n", output.path().c_str());
+        std::exit(-1);
+    }
+}

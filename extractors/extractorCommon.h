@@ -1,0 +1,24 @@
+// What the table extractors share: choosing and loading the definition file,
+// and writing one output file completely or failing.
+#pragma once
+
+#include "dbStaticLib.h"
+#include "dbTextOutput.h"
+
+#include <source_location>
+
+// The definition file a run reads: the one argument, or "default.kymsdr" with
+// none or with two or more.
+const char* chooseDefinitionFile(int argc, char** argv);
+
+// Opens the chosen definition file and loads it into a new root. On failure
+// it reports on the tool's behalf (source path such as "../darrow") and ends
+// the program with status -1, before any output file is touched.
+dbRoot* loadDefinitionFile(int argc, char** argv, const char* toolSource,
+                           std::source_location where = std::source_location::current());
+
+// Opens an output file, or reports "Error opening file" and exits with -1.
+void openOutput(textOutput& output, const char* path);
+
+// Closes an output file, or reports that it could not be written and exits with -1.
+void finishOutput(textOutput& output);

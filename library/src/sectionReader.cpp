@@ -1,0 +1,112 @@
+#include "sectionReader.h"
+
+#include "errPrintf.h"
+#include "sectionHandlers.h"
+
+#include <cstdio>
+#include <cstring>
+
+bool sectionReader::outside(uint32_t offset, uint64_t length, const char* what, int64_t index) {
+    if (static_cast<uint64_t>(offset) + length <= body_.size()) {
+        return false;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%s (%llu bytes at offset %u) lies outside the %zu-byte body",
+                  label(what, index).c_str(), static_cast<unsigned long long>(length), offset,
+                  body_.size());
+    fail(text);
+    return true;
+}
+
+bool sectionReader::u16(uint32_t offset, uint16_t& value, const char* what, int64_t index) {
+    if (outside(offset, 2, what, index)) {
+        return false;
+    }
+    value = static_cast<uint16_t>(body_[offset] | (body_[offset + 1] << 8));
+    return true;
+}
+
+bool sectionReader::i16(uint32_t offset, int16_t& value, const char* what, int64_t index) {
+    uint16_t raw = 0;
+    if (!u16(offset, raw, what, index)) {
+        return false;
+    }
+    value = static_cast<int16_t>(raw);
+    return true;
+}
+
+bool sectionReader::u32(uint32_t offset, uint32_t& value, const char* what, int64_t index) {
+    if (outside(offset, 4, what, index)) {
+        return false;
+    }
+    value = static_cast<uint32_t>(body_[offset]) | (static_cast<uint32_t>(body_[offset + 1]) << 8) |
+            (static_cast<uint32_t>(body_[offset + 2]) << 16) |
+            (static_cast<uint32_t>(body_[offset + 3]) << 24);
+    return true;
+}
+
+bool sectionReader::i32(uint32_t offset, int32_t& value, const char* what, int64_t index) {
+    uint32_t raw = 0;
+    if (!u32(offset, raw, what, index)) {
+        return false;
+    }
+    value = static_cast<int32_t>(raw);
+    return true;
+}
+
+bool sectionReader::text(uint32_t offset, const char*& value, const char* what, int64_t index) {
+    if (outside(offset, 1, what, index)) {
+        return false;
+    }
+    const void* end = std::memchr(body_.data() + offset, '\0', body_.size() - offset);
+    if (end == nullptr) {
+        char message[200];
+        std::snprintf(message, sizeof message,
+                      "%s at offset %u has no terminating NUL inside the %zu-byte body",
+                      label(what, index).c_str(), offset, body_.size());
+        return fail(message);
+    }
+    value = reinterpret_cast<const char*>(body_.data() + offset);
+    return true;
+}
+
+bool sectionReader::bytes(uint32_t offset, uint32_t length, const uint8_t*& value, const char* what,
+                          int64_t index) {
+    if (outside(offset, length, what, index)) {
+        return false;
+    }
+    value = body_.data() + offset;
+    return true;
+}
+
+bool sectionReader::array(uint32_t offset, int64_t count, uint32_t elementSize, const char* what,
+                          int64_t index) {
+    if (count <= 0) {
+        return true;
+    }
+    return !outside(offset, static_cast<uint64_t>(count) * elementSize, what, index);
+}
+
+std::string sectionReader::label(const char* what, int64_t index) {
+    std::string text = what;
+    if (index >= 0) {
+        text += ' ';
+        text += std::to_string(index);
+    }
+    return text;
+}
+
+bool sectionReader::fail(const std::string& what) {
+    if (failure_.empty()) {
+        failure_ = what;
+    }
+    return false;
+}
+
+int32_t sectionReader::refuse() const {
+    char message[300];
+    std::snprintf(message, sizeof message, "dbRead: section type %d refused: %s", sectionType_,
+                  failure_.empty() ? "malformed body" : failure_.c_str());
+    errPrintf(S_sdr_outOfBounds, dbStaticSource, __LINE__, message);
+    return S_sdr_outOfBounds;
+}
