@@ -2,20 +2,26 @@
 // statements into "driver.dbd".
 #include "extractorCommon.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     dbRoot* root = loadDefinitionFile(argc, argv, "../darrow");
+    const char* path = chooseDefinitionFile(argc, argv);
 
     textOutput output;
     openOutput(output, "driver.dbd");
-    // A file without a driver table has no drivers: the output is empty.
     if (const driverTable* drivers = root->drvTable.get()) {
-        for (const char* name : drivers->names) {
-            // An empty entry names no driver; a statement without a name would
-            // not read back, so it is left out.
-            if (name != nullptr) {
-                output.print("driver(%s)\n", name);
+        for (size_t i = 0; i < drivers->names.size(); ++i) {
+            // An empty entry names no driver, and a statement without a name
+            // would not read back: it is left out, and said so.
+            if (drivers->names[i] == nullptr) {
+                std::fprintf(stderr, "darrow: driver %zu of %s has no name: left out\n", i, path);
+                continue;
             }
+            output.print("driver(%s)\n", drivers->names[i]);
         }
+    } else {
+        std::fprintf(stderr, "darrow: %s has no driver table: driver.dbd is empty\n", path);
     }
     finishOutput(output);
     return 0;

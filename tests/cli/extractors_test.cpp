@@ -1,0 +1,269 @@
+// darrow, tobrin and mevask run as a user runs them, in fresh directories.
+#include "kymsdrBuilder.h"
+#include "toolRun.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using kymsdr::fileBuilder;
+
+namespace {
+
+std::string bytesOf(const fileBuilder& file) {
+    const auto bytes = file.bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A small site: two record types with device choices and support, drivers,
+// the eleven global menus and a summary.
+fileBuilder smallSite() {
+    fileBuilder file;
+    file.typeNames({std::nullopt, "ai", "bo"});
+    file.deviceChoices({std::nullopt,
+                        kymsdr::devChoiceList{kymsdr::devChoiceSpec{0, "Soft Channel"},
+                                              kymsdr::devChoiceSpec{2, "VME card"},
+                                              kymsdr::devChoiceSpec{12, "Test Instrument"}},
+                        kymsdr::devChoiceList{kymsdr::devChoiceSpec{4, "AB Binary Output"}}});
+    file.deviceSupport({std::nullopt, kymsdr::textList{"devAiSoft", "devAiVme", "devAiInst"},
+                        kymsdr::textList{"devBoAb"}});
+    kymsdr::menuList globals;
+    for (int i = 0; i < 11; ++i) {
+        globals.push_back(kymsdr::textList{"NO", "YES"});
+    }
+    globals[0] = kymsdr::textList{"On/Off 2", "Off"};
+    globals[3] = kymsdr::textList{};
+    file.globalMenus(globals);
+    file.drivers({"drvVme", "drvAb", "drvVme"});
+    file.summary("sample site");
+    return file;
+}
+
+struct extractorTest : ::testing::Test {
+    scratchDirectory dir;
+    void writeSite(const fileBuilder& file, const std::string& name = "default.kymsdr") {
+        writeFile(dir / name, bytesOf(file));
+    }
+    toolResult run(const char* program, const std::vector<std::string>& arguments = {}) {
+        return runTool(program, arguments, dir.path());
+    }
+};
+
+TEST_F(extractorTest, DarrowWritesDriversInTableOrder) {
+    writeSite(smallSite());
+    const toolResult result = run(DARROW_PATH);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(dir / "driver.dbd"), "driver(drvVme)\ndriver(drvAb)\ndriver(drvVme)\n");
+}
+
+TEST_F(extractorTest, ArgumentChoosesTheInputOnlyWhenAlone) {
+    fileBuilder other;
+    other.drivers({"drvOther"});
+    writeSite(smallSite());
+    writeSite(other, "a");
+    EXPECT_EQ(run(DARROW_PATH, {"a"}).exitStatus, 0);
+    EXPECT_EQ(readFile(dir / "driver.dbd"), "driver(drvOther)\n");
+    EXPECT_EQ(run(DARROW_PATH, {"a", "b"}).exitStatus, 0);
+    EXPECT_EQ(readFile(dir / "driver.dbd"), "driver(drvVme)\ndriver(drvAb)\ndriver(drvVme)\n");
+}
+
+TEST_F(extractorTest, DriverTableEdgeCases) {
+    struct {
+        const char* name;
+        kymsdr::textList drivers;
+        bool section;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        {"empty table", {}, true, "", ""},
+        {"empty entry",
+         {"drvA", std::nullopt, "drvB"},
+         true,
+         "driver(drvA)\ndriver(drvB)\n",
+         "darrow: driver 1 of default.kymsdr has no name: left out\n"},
+        {"no table",
+         {},
+         false,
+         "",
+         "darrow: default.kymsdr has no driver table: driver.dbd is empty\n"},
+        {"line ends and end-of-file bytes in names",
+         {"a\r\nb", "c\x1a"},
+         true,
+         "driver(a\r\nb)\ndriver(c\x1a)\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileBuilder file;
+        if (c.section) {
+            file.drivers(c.drivers);
+        }
+        file.summary("s");
+        writeSite(file);
+        const toolResult result = run(DARROW_PATH);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.err, c.errors);
+        EXPECT_EQ(readFile(dir / "driver.dbd"), c.output);
+    }
+}
+
+TEST_F(extractorTest, MissingInputIsReportedOnStandardOutput) {
+    for (const char* program : {DARROW_PATH, TOBRIN_PATH, MEVASK_PATH}) {
+        const toolResult result = run(program, {"missing.kymsdr"});
+        EXPECT_EQ(result.exitStatus, 255) << program;
+        EXPECT_EQ(result.out, "Error opening file missing.kymsdr\n") << program;
+        EXPECT_EQ(result.err, "") << program;
+    }
+}
+
+TEST_F(extractorTest, ReadFailureWritesNothingAndKeepsOldOutput) {
+    fileBuilder broken;
+    broken.drivers({"drvVme"});
+    broken.last().magic = kymsdr::swappedMagic;
+    writeSite(broken);
+    writeFile(dir / "driver.dbd", "old\n");
+    writeFile(dir / "device.dbd", "old\n");
+    const struct {
+        const char* program;
+        const char* source;
+    } tools[] = {
+        {DARROW_PATH, "../darrow"}, {TOBRIN_PATH, "../tobrin"}, {MEVASK_PATH, "../mevask"}};
+    for (const auto& tool : tools) {
+        const toolResult result = run(tool.program);
+        EXPECT_EQ(result.exitStatus, 255);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(
+            withoutLineNumbers(result.err),
+            "../dbStaticLib: S_sdr_badMagic (32899079): dbRead: READHEADER - wrong DBMAGIC\n" +
+                std::string(tool.source) + ": S_sdr_badMagic (32899079): dbRead\n");
+    }
+    EXPECT_EQ(readFile(dir / "driver.dbd"), "old\n");
+    EXPECT_EQ(readFile(dir / "device.dbd"), "old\n");
+    EXPECT_FALSE(fs::exists(dir / "menuYesNo.dbd"));
+}
+
+TEST_F(extractorTest, FullDiskIsAFailure) {
+    writeSite(smallSite());
+    const struct {
+        const char* program;
+        const char* output;
+    } tools[] = {
+        {DARROW_PATH, "driver.dbd"}, {TOBRIN_PATH, "device.dbd"}, {MEVASK_PATH, "menuYesNo.dbd"}};
+    for (const auto& tool : tools) {
+        fs::create_symlink("/dev/full", dir / tool.output);
+        const toolResult result = run(tool.program);
+        EXPECT_EQ(result.exitStatus, 255) << tool.program;
+        EXPECT_EQ(result.out, "Error writing file " + std::string(tool.output) + "\n");
+        fs::remove(dir / tool.output);
+    }
+    // mevask stops at the failing menu: none of the later files is written.
+    EXPECT_FALSE(fs::exists(dir / "menuScan.dbd"));
+}
+
+TEST_F(extractorTest, UnopenableOutputIsReported) {
+    writeSite(smallSite());
+    fs::create_directory(dir / "device.dbd");
+    const toolResult result = run(TOBRIN_PATH);
+    EXPECT_EQ(result.exitStatus, 255);
+    EXPECT_EQ(result.out, "Error opening file device.dbd\n");
+}
+
+TEST_F(extractorTest, TobrinPairsSupportWithChoices) {
+    writeSite(smallSite());
+    const toolResult result = run(TOBRIN_PATH);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(dir / "device.dbd"), "device(ai,CONSTANT,devAiSoft,\"Soft Channel\")\n"
+                                            "device(ai,VME_IO,devAiVme,\"VME card\")\n"
+                                            "device(ai,INST_IO,devAiInst,\"Test Instrument\")\n"
+                                            "device(bo,AB_IO,devBoAb,\"AB Binary Output\")\n");
+}
+
+TEST_F(extractorTest, TobrinOddPairings) {
+    fileBuilder file;
+    file.typeNames({"slotZero", "ai", "bo", "mbbo"});
+    file.deviceChoices(
+        {kymsdr::devChoiceList{kymsdr::devChoiceSpec{0, "Zero"}},
+         kymsdr::devChoiceList{kymsdr::devChoiceSpec{0, "Soft"}, std::nullopt,
+                               kymsdr::devChoiceSpec{8, "Odd"}, kymsdr::devChoiceSpec{99, "Odder"}},
+         std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{5, "Gpib"}}});
+    file.deviceSupport({kymsdr::textList{"devZero"},
+                        kymsdr::textList{std::nullopt, "devAiGap", "devAiOdd", "devAiOdder"},
+                        kymsdr::textList{"devBoNoChoices"},
+                        kymsdr::textList{"devMbboGpib", "devMbboExtra"}});
+    file.summary("s");
+    writeSite(file);
+    const toolResult result = run(TOBRIN_PATH);
+    EXPECT_EQ(result.exitStatus, 0);
+    // Slot 0 is no record type; empty entries on either side are skipped; a
+    // link type without a name keeps its number; support without a choice is reported.
+    EXPECT_EQ(readFile(dir / "device.dbd"), "device(slotZero,CONSTANT,devZero,\"Zero\")\n"
+                                            "device(ai,8,devAiOdd,\"Odd\")\n"
+                                            "device(ai,99,devAiOdder,\"Odder\")\n"
+                                            "device(mbbo,GPIB_IO,devMbboGpib,\"Gpib\")\n");
+    EXPECT_EQ(result.err, "tobrin: device support devMbboExtra skipped: record type slot 3 has "
+                          "only 1 device choices\n");
+}
+
+TEST_F(extractorTest, MevaskWritesElevenMenuFiles) {
+    writeSite(smallSite());
+    const toolResult result = run(MEVASK_PATH);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(dir / "menuYesNo.dbd"), "menu(menuYesNo) {\n"
+                                               "\tchoice(menuYesNoOn_Off_2,\"On/Off 2\")\n"
+                                               "\tchoice(menuYesNoOff,\"Off\")\n"
+                                               "}\n");
+    EXPECT_EQ(readFile(dir / "menuAlarmStat.dbd"), "menu(menuAlarmStat) {\n}\n");
+    for (const char* name : {"menuScan", "menuAlarmSevr", "menuArrType", "menuOmsl", "menuLinr",
+                             "menuFtype", "menuCompress", "menuPriority", "menuIvoa"}) {
+        EXPECT_EQ(readFile(dir / (std::string(name) + ".dbd")),
+                  "menu(" + std::string(name) + ") {\n\tchoice(" + name + "NO,\"NO\")\n\tchoice(" +
+                      name + "YES,\"YES\")\n}\n");
+    }
+}
+
+TEST_F(extractorTest, MevaskKeepsLongAndOddChoices) {
+    const std::string longText(120, 'x');
+    fileBuilder file;
+    file.globalMenus(
+        {kymsdr::textList{longText, std::nullopt, "a-b", "a+b", "\xe9t\xe9"}, std::nullopt});
+    file.summary("s");
+    writeSite(file);
+    const toolResult result = run(MEVASK_PATH);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(dir / "menuYesNo.dbd"), "menu(menuYesNo) {\n"
+                                               "\tchoice(menuYesNo" +
+                                                   longText + ",\"" + longText +
+                                                   "\")\n"
+                                                   "\tchoice(menuYesNo,\"\")\n"
+                                                   "\tchoice(menuYesNoa_b,\"a-b\")\n"
+                                                   "\tchoice(menuYesNoa_b,\"a+b\")\n"
+                                                   "\tchoice(menuYesNo_t_,\"\xe9t\xe9\")\n"
+                                                   "}\n");
+    // Menus the file lacks get no file, and the user is told.
+    EXPECT_FALSE(fs::exists(dir / "menuScan.dbd"));
+    std::string expected = "mevask: choice 1 of global menu menuYesNo is empty\n";
+    for (const char* name :
+         {"menuScan", "menuAlarmSevr", "menuAlarmStat", "menuArrType", "menuOmsl", "menuLinr",
+          "menuFtype", "menuCompress", "menuPriority", "menuIvoa"}) {
+        expected += "mevask: global menu " + std::string(name) +
+                    " is not in default.kymsdr: " + name + ".dbd not written\n";
+    }
+    EXPECT_EQ(result.err, expected);
+}
+
+TEST_F(extractorTest, MevaskStopsAtAMenuFileItCannotCreate) {
+    writeSite(smallSite());
+    fs::create_directory(dir / "menuAlarmSevr.dbd");
+    const toolResult result = run(MEVASK_PATH);
+    EXPECT_EQ(result.exitStatus, 255);
+    EXPECT_EQ(result.out, "Error opening file menuAlarmSevr.dbd\n");
+    EXPECT_EQ(readFile(dir / "menuScan.dbd"),
+              "menu(menuScan) {\n\tchoice(menuScanNO,\"NO\")\n\tchoice(menuScanYES,\"YES\")\n}\n");
+    EXPECT_FALSE(fs::exists(dir / "menuAlarmStat.dbd"));
+}
+
+} // namespace
