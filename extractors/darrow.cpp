@@ -5,7 +5,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    dbRoot* root = loadDefinitionFile(argc, argv, "../darrow");
+    const auto root = loadDefinitionFile(argc, argv, "../darrow");
     const char* path = chooseDefinitionFile(argc, argv);
 
     textOutput output;

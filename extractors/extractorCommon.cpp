@@ -7,21 +7,22 @@ const char* chooseDefinitionFile(int argc, char** argv) {
     return argc == 2 ? argv[1] : "default.kymsdr";
 }
 
-dbRoot* loadDefinitionFile(int argc, char** argv, const char* toolSource,
-                           std::source_location where) {
+std::unique_ptr<dbRoot> loadDefinitionFile(int argc, char** argv, const char* toolSource,
+                                           std::source_location where) {
     const char* path = chooseDefinitionFile(argc, argv);
     FILE* input = std::fopen(path, "rb");
     if (input == nullptr) {
         std::printf("Error opening file %s\n", path);
         std::exit(-1);
     }
-    dbRoot* root = dbNewRoot();
-    const int32_t status = dbRead(root, input);
+    std::unique_ptr<dbRoot> root(dbNewRoot());
+    const int32_t status = dbRead(root.get(), input);
+    std::fclose(input);
     if (status != 0) {
         errPrintf(status, toolSource, static_cast<int>(where.line()), "dbRead");
+        root.reset();
         std::exit(-1);
     }
-    std::fclose(input);
     return root;
 }
 

@@ -5,6 +5,7 @@
 #include "dbStaticLib.h"
 #include "dbTextOutput.h"
 
+#include <memory>
 #include <source_location>
 
 // The definition file a run reads: the one argument, or "default.kymsdr" with
@@ -13,9 +14,11 @@ const char* chooseDefinitionFile(int argc, char** argv);
 
 // Opens the chosen definition file and loads it into a new root. On failure
 // it reports on the tool's behalf (source path such as "../darrow") and ends
-// the program with status -1, before any output file is touched.
-dbRoot* loadDefinitionFile(int argc, char** argv, const char* toolSource,
-                           std::source_location where = std::source_location::current());
+// the program with status -1, before any output file is touched. The root is
+// released when the run ends, so that a run leaves nothing behind.
+std::unique_ptr<dbRoot>
+loadDefinitionFile(int argc, char** argv, const char* toolSource,
+                   std::source_location where = std::source_location::current());
 
 // Opens an output file, or reports "Error opening file" and exits with -1.
 void openOutput(textOutput& output, const char* path);

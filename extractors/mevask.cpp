@@ -7,7 +7,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    dbRoot* root = loadDefinitionFile(argc, argv, "../mevask");
+    const auto root = loadDefinitionFile(argc, argv, "../mevask");
     const char* path = chooseDefinitionFile(argc, argv);
 
     for (int i = 0; i < GLOBAL_MENU_COUNT; ++i) {

@@ -20,7 +20,7 @@ const char* recordTypeName(const dbRoot* root, size_t t) {
 } // namespace
 
 int main(int argc, char** argv) {
-    dbRoot* root = loadDefinitionFile(argc, argv, "../tobrin");
+    const auto root = loadDefinitionFile(argc, argv, "../tobrin");
 
     textOutput output;
     openOutput(output, "device.dbd");
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             if (support == nullptr || menu == nullptr) {
                 continue;
             }
-            const char* typeName = recordTypeName(root, t);
+            const char* typeName = recordTypeName(root.get(), t);
             for (size_t j = 0; j < support->names.size(); ++j) {
                 const char* module = support->names[j];
                 const devOption* option =
