@@ -5,15 +5,15 @@
 
 // The links of one list member; always the first member of a record kept in a list.
 struct ellNode {
-    ellNode* next;     // following node, null at the tail
-    ellNode* previous; // preceding node, null at the head
+    ellNode* next = nullptr;     // following node, null at the tail
+    ellNode* previous = nullptr; // preceding node, null at the head
 };
 
 // A list header.
 struct ellList {
-    ellNode* first; // head node, null when empty
-    ellNode* last;  // tail node, null when empty
-    int32_t count;  // number of nodes
+    ellNode* first = nullptr; // head node, null when empty
+    ellNode* last = nullptr;  // tail node, null when empty
+    int32_t count = 0;        // number of nodes
 };
 
 // Appends node at the end of list.

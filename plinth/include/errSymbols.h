@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-constexpr int32_t M_sdr = 502 << 16;       // binary definition file reader
-constexpr int32_t M_dbStatic = 519 << 16;  // access operations
+constexpr int32_t M_sdr = 502 << 16;      // binary definition file reader
+constexpr int32_t M_dbStatic = 519 << 16; // access operations
 
 // X(name, value): every status with its name, as errPrintf prints it.
 #define KYM_STATUS_CODES(X)                                                                        \

@@ -29,9 +29,21 @@ void writeSigned(int32_t value, char* buffer) {
 
 } // namespace
 
-void cvtCharToString(int8_t value, char* buffer) { writeSigned(value, buffer); }
-void cvtUcharToString(uint8_t value, char* buffer) { writeDecimal(value, false, buffer); }
-void cvtShortToString(int16_t value, char* buffer) { writeSigned(value, buffer); }
-void cvtUshortToString(uint16_t value, char* buffer) { writeDecimal(value, false, buffer); }
-void cvtLongToString(int32_t value, char* buffer) { writeSigned(value, buffer); }
-void cvtUlongToString(uint32_t value, char* buffer) { writeDecimal(value, false, buffer); }
+void cvtCharToString(int8_t value, char* buffer) {
+    writeSigned(value, buffer);
+}
+void cvtUcharToString(uint8_t value, char* buffer) {
+    writeDecimal(value, false, buffer);
+}
+void cvtShortToString(int16_t value, char* buffer) {
+    writeSigned(value, buffer);
+}
+void cvtUshortToString(uint16_t value, char* buffer) {
+    writeDecimal(value, false, buffer);
+}
+void cvtLongToString(int32_t value, char* buffer) {
+    writeSigned(value, buffer);
+}
+void cvtUlongToString(uint32_t value, char* buffer) {
+    writeDecimal(value, false, buffer);
+}

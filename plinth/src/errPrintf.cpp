@@ -20,11 +20,14 @@ void errPrintf(int32_t status, const char* sourcePath, int line, const char* mes
     const size_t length = std::strlen(text);
     const char* lineEnd = (length > 0 && text[length - 1] == '\n') ? "" : "\n";
     const char* path = sourcePath != nullptr ? sourcePath : "";
+    // A report that cannot be written has nowhere else to go; its result is ignored.
     if (status == 0 || status == -1) {
-        std::fprintf(stderr, "%s line %d: %s%s", path, line, text, lineEnd);
+        (void)std::fprintf(stderr, "%s line %d: %s%s", path, line, text, lineEnd);
     } else if (const char* name = errStatusName(status)) {
-        std::fprintf(stderr, "%s line %d: %s (%d): %s%s", path, line, name, status, text, lineEnd);
+        (void)std::fprintf(stderr, "%s line %d: %s (%d): %s%s", path, line, name, status, text,
+                           lineEnd);
     } else {
-        std::fprintf(stderr, "%s line %d: status %d: %s%s", path, line, status, text, lineEnd);
+        (void)std::fprintf(stderr, "%s line %d: status %d: %s%s", path, line, status, text,
+                           lineEnd);
     }
 }
