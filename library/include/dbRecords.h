@@ -1,34 +1,124 @@
 // Record instances and the record-name directory.
+//
+// Tools walk the record lists and the directory's buckets directly, so both
+// keep their plain list form. Beside each sits an index that the library uses
+// to find a place or a name without walking: a site may hold hundreds of
+// thousands of records, many of one record type.
 #pragma once
 
 #include "dbModel.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <type_traits>
+
 // One record instance. The links come first so that a list node is the record's node.
 struct recNode {
-    ellNode links;  // place in its record type's list
-    uint8_t* data;  // recSize bytes of record data, owned by the node; begins with the name
+    ellNode links; // place in its record type's list
+    uint8_t* data =
+        nullptr;          // recSize bytes of record data, owned by the node; begins with the name
+    int32_t dataSize = 0; // bytes of data
+    int16_t recTypeIndex = 0; // record type whose list holds the node
+
+    recNode() = default;
+    ~recNode(); // releases the data
+    recNode(const recNode&) = delete;
+    recNode& operator=(const recNode&) = delete;
+};
+static_assert(std::is_standard_layout_v<recNode> && offsetof(recNode, links) == 0,
+              "a list node must be its record's node");
+
+// The record's name: the start of its data up to its NUL, never beyond the data.
+inline std::string_view recordName(const recNode* node) {
+    const auto* text = reinterpret_cast<const char*>(node->data);
+    size_t length = 0;
+    const auto size = static_cast<size_t>(node->dataSize > 0 ? node->dataSize : 0);
+    while (length < size && text[length] != '\0') {
+        ++length;
+    }
+    return {text, length};
+}
+
+// One record of a list's ordered index: the record's node, keyed by a copy of
+// its name kept beside it so that ordering never leaves the index's memory.
+struct indexedRecord {
+    explicit indexedRecord(std::string_view name) { setKey(name); }
+    std::string_view name() const { return {key, keyLength}; }
+    // Only while out of the index (an extracted node handle).
+    void setKey(std::string_view name) {
+        keyLength =
+            static_cast<uint8_t>(name.size() < RECORD_NAME_MAX ? name.size() : RECORD_NAME_MAX);
+        std::memcpy(key, name.data(), keyLength);
+        key[keyLength] = '\0';
+    }
+
+    char key[RECORD_NAME_MAX + 1]; // the record's name
+    uint8_t keyLength = 0;         // its length
+    mutable recNode node;          // the record; its links and data change, its key does not
+};
+
+// Orders records by name, byte by byte as unsigned characters.
+struct recordNameOrder {
+    using is_transparent = void;
+    bool operator()(const indexedRecord& a, const indexedRecord& b) const {
+        return a.name() < b.name();
+    }
+    bool operator()(const indexedRecord& a, std::string_view b) const { return a.name() < b; }
+    bool operator()(std::string_view a, const indexedRecord& b) const { return a < b.name(); }
 };
 
 // The records of one record type.
 struct recList {
-    int32_t recSize = 0;              // record data size, from the record type's description
-    int32_t recTypeIndex = 0;         // record type index
-    std::unique_ptr<ellList> records; // recNode list in ascending name order; made with the first record
+    int32_t recSize = 0;      // record data size, from the record type's description
+    int32_t recTypeIndex = 0; // record type index
+    std::unique_ptr<ellList>
+        records; // recNode list in ascending name order; made with the first record
+    // Holds the nodes of records, in the same order: finds the insertion place
+    // of a new name in logarithmic time (constant when names come in order).
+    std::set<indexedRecord, recordNameOrder> byName;
 };
 
 struct recListTable {
-    int32_t count = 0;                          // equals the recType count
+    int32_t count = 0;                           // equals the recType count
     std::vector<std::unique_ptr<recList>> lists; // by record type index; entry 0 never used
 };
 
 // One directory entry.
 struct pvdEntry {
-    ellNode links;        // place in its bucket
-    int16_t recTypeIndex; // record type index of the record
-    recNode* node;        // the record; its name is read through it, never copied
+    ellNode links;            // place in its bucket
+    int16_t recTypeIndex = 0; // record type index of the record
+    recNode* node = nullptr;  // the record; its name is read through it, never copied
+    uint32_t nameHash = 0;    // full 32-bit hash of the name, the key of the table's index
+};
+static_assert(std::is_standard_layout_v<pvdEntry> && offsetof(pvdEntry, links) == 0,
+              "a bucket node must be its entry");
+
+// One slot of the directory's index; a null entry is a free slot.
+struct pvdIndexSlot {
+    uint32_t nameHash = 0;           // full hash of the entry's name
+    std::unique_ptr<pvdEntry> entry; // the entry, owned here
 };
 
 // The record-name directory: PVD_BUCKETS buckets of entries, made on first use.
 struct pvdTable {
     std::array<std::unique_ptr<ellList>, PVD_BUCKETS> buckets;
+    // Every entry of the buckets, open-addressed by its full name hash: a name
+    // is found without walking its bucket, however full the buckets grow.
+    std::vector<pvdIndexSlot> index; // a power of two of slots, at most half used
+    size_t indexed = 0;              // entries in index
 };
+
+// ---- Field values inside record data ----
+
+// Width in bytes of a field's value: the size for texts (and fields without
+// access), the type's width for numbers and choices, 48 for links.
+int32_t dbFieldValueWidth(const fldDes* field);
+// The address of field's value in the record's data, or null when the value
+// does not lie wholly inside the data.
+uint8_t* dbFieldValueAddress(const recNode* node, const fldDes* field);
+// The same for dataSize bytes of record data at data.
+uint8_t* dbFieldValueIn(uint8_t* data, int32_t dataSize, const fldDes* field);

@@ -43,7 +43,7 @@ using byteVector = std::vector<uint8_t>;
 using textList = std::vector<std::optional<std::string>>;
 
 // Header constants, written independently of the library's headers.
-constexpr uint32_t magicValue = 0x494F4300;  // bytes 00 43 4F 49 in the file
+constexpr uint32_t magicValue = 0x494F4300;   // bytes 00 43 4F 49 in the file
 constexpr uint32_t swappedMagic = 0x00434F49; // bytes 49 4F 43 00: the other byte order
 constexpr size_t headerSize = 16;
 constexpr size_t fieldDesSize = 64;
@@ -133,7 +133,7 @@ uint32_t packedName(std::string_view name);
 struct recordTypeSpec {
     int16_t recSize = 0;
     std::vector<std::optional<fieldSpec>> fields{};
-    std::optional<std::vector<int16_t>> linkFields{};  // default: fields of types 14..16 in order
+    std::optional<std::vector<int16_t>> linkFields{};   // default: fields of types 14..16 in order
     std::optional<std::vector<uint32_t>> sortedNames{}; // default: ascending packed names
     std::optional<std::vector<int16_t>> sortedIndex{};  // default: parallel to sortedNames
 };
@@ -156,11 +156,11 @@ struct valTableSpec {
 };
 
 // Per record type tables: index = record type index; nullopt = offset 0.
-using menuList = std::vector<std::optional<textList>>;            // menus of one record type
-using recordMenusTable = std::vector<std::optional<menuList>>;    // section 6
-using devChoiceList = std::vector<std::optional<devChoiceSpec>>;  // device choices of one type
+using menuList = std::vector<std::optional<textList>>;               // menus of one record type
+using recordMenusTable = std::vector<std::optional<menuList>>;       // section 6
+using devChoiceList = std::vector<std::optional<devChoiceSpec>>;     // device choices of one type
 using deviceChoiceTable = std::vector<std::optional<devChoiceList>>; // section 7
-using deviceSupportTable = std::vector<std::optional<textList>>;  // section 8
+using deviceSupportTable = std::vector<std::optional<textList>>;     // section 8
 
 // One section: the header members are plain and may be set to anything.
 struct section {
@@ -174,20 +174,20 @@ struct section {
 class fileBuilder {
   public:
     // One method per section type; each appends one section.
-    fileBuilder& typeNames(const textList& names);                                     // 0
+    fileBuilder& typeNames(const textList& names); // 0
     fileBuilder& records(int32_t recTypeIndex, int32_t recSize,
-                         const std::vector<byteVector>& images);                       // 1
+                         const std::vector<byteVector>& images);                              // 1
     fileBuilder& recordDescriptions(const std::vector<std::optional<recordTypeSpec>>& types); // 2
-    fileBuilder& skipped(const byteVector& body = {0, 0, 0, 0});                        // 3
-    fileBuilder& globalMenus(const menuList& menus);                                   // 4
-    fileBuilder& convMenu(const textList& choices);                                    // 5
-    fileBuilder& recordTypeMenus(const recordMenusTable& types);                       // 6
-    fileBuilder& deviceChoices(const deviceChoiceTable& types);                        // 7
-    fileBuilder& deviceSupport(const deviceSupportTable& types);                       // 8
-    fileBuilder& namedTables(const std::vector<std::optional<valTableSpec>>& tables);  // 9
-    fileBuilder& drivers(const textList& names);                                       // 10
-    fileBuilder& recordSupport(const byteVector& body = {0, 0, 0, 0});                  // 11
-    fileBuilder& summary(std::string_view text);                                       // 12
+    fileBuilder& skipped(const byteVector& body = {0, 0, 0, 0});                              // 3
+    fileBuilder& globalMenus(const menuList& menus);                                          // 4
+    fileBuilder& convMenu(const textList& choices);                                           // 5
+    fileBuilder& recordTypeMenus(const recordMenusTable& types);                              // 6
+    fileBuilder& deviceChoices(const deviceChoiceTable& types);                               // 7
+    fileBuilder& deviceSupport(const deviceSupportTable& types);                              // 8
+    fileBuilder& namedTables(const std::vector<std::optional<valTableSpec>>& tables);         // 9
+    fileBuilder& drivers(const textList& names);                                              // 10
+    fileBuilder& recordSupport(const byteVector& body = {0, 0, 0, 0});                        // 11
+    fileBuilder& summary(std::string_view text);                                              // 12
     // Any type (also -1, 13, 14...) with the given body.
     fileBuilder& raw(int16_t type, const byteVector& body);
     // Bytes after the last section (a fragment of a header, for instance).

@@ -35,7 +35,7 @@ void putLittle(uint8_t* target, uint64_t value, size_t width) {
 
 // Copies as much of data as fits at `at` in an image of `size` bytes.
 void putClipped(uint8_t* image, size_t size, size_t at, const void* data, size_t length) {
-    if (at >= size) {
+    if (at >= size || length == 0) {
         return;
     }
     std::memcpy(image + at, data, std::min(length, size - at));
@@ -78,7 +78,9 @@ uint32_t bodyBuilder::text(std::string_view text) {
     return at;
 }
 
-uint32_t bodyBuilder::unterminated(std::string_view text) { return raw(text.data(), text.size()); }
+uint32_t bodyBuilder::unterminated(std::string_view text) {
+    return raw(text.data(), text.size());
+}
 
 uint32_t bodyBuilder::raw(const void* data, size_t length) {
     const uint32_t at = size();
@@ -163,14 +165,30 @@ uint32_t bodyBuilder::u32At(uint32_t at) const {
 
 // ---- Initial values ------------------------------------------------------------------
 
-initialBytes initialChar(int8_t value) { return initialOf(value); }
-initialBytes initialUchar(uint8_t value) { return initialOf(value); }
-initialBytes initialShort(int16_t value) { return initialOf(value); }
-initialBytes initialUshort(uint16_t value) { return initialOf(value); }
-initialBytes initialLong(int32_t value) { return initialOf(value); }
-initialBytes initialUlong(uint32_t value) { return initialOf(value); }
-initialBytes initialFloat(float value) { return initialOf(value); }
-initialBytes initialDouble(double value) { return initialOf(value); }
+initialBytes initialChar(int8_t value) {
+    return initialOf(value);
+}
+initialBytes initialUchar(uint8_t value) {
+    return initialOf(value);
+}
+initialBytes initialShort(int16_t value) {
+    return initialOf(value);
+}
+initialBytes initialUshort(uint16_t value) {
+    return initialOf(value);
+}
+initialBytes initialLong(int32_t value) {
+    return initialOf(value);
+}
+initialBytes initialUlong(uint32_t value) {
+    return initialOf(value);
+}
+initialBytes initialFloat(float value) {
+    return initialOf(value);
+}
+initialBytes initialDouble(double value) {
+    return initialOf(value);
+}
 
 // ---- File assembly ----------------------------------------------------------------------
 
@@ -180,8 +198,12 @@ section& fileBuilder::begin(int16_t type) {
     return sections_.back();
 }
 
-fileBuilder& fileBuilder::skipped(const byteVector& body) { return raw(3, body); }
-fileBuilder& fileBuilder::recordSupport(const byteVector& body) { return raw(11, body); }
+fileBuilder& fileBuilder::skipped(const byteVector& body) {
+    return raw(3, body);
+}
+fileBuilder& fileBuilder::recordSupport(const byteVector& body) {
+    return raw(11, body);
+}
 
 fileBuilder& fileBuilder::summary(std::string_view text) {
     begin(12).body.text(text);
@@ -214,7 +236,9 @@ fileBuilder& fileBuilder::records(int32_t recTypeIndex, int32_t recSize,
         }
         const size_t width = static_cast<size_t>(recSize);
         const uint32_t at = body.zeros(width);
-        std::memcpy(body.bytes().data() + at, image.data(), std::min(width, image.size()));
+        if (!image.empty()) {
+            std::memcpy(body.bytes().data() + at, image.data(), std::min(width, image.size()));
+        }
     }
     return *this;
 }
@@ -241,14 +265,17 @@ bool fileBuilder::writeTo(const std::string& path) const {
     if (stream == nullptr) {
         return false;
     }
-    const bool written = std::fwrite(file.data(), 1, file.size(), stream) == file.size();
+    const bool written =
+        file.empty() || std::fwrite(file.data(), 1, file.size(), stream) == file.size();
     const bool closed = std::fclose(stream) == 0;
     return written && closed;
 }
 
 // ---- Link values and record images ---------------------------------------------------------
 
-linkImage::linkImage(uint32_t linkType) { u32(0, linkType); }
+linkImage::linkImage(uint32_t linkType) {
+    u32(0, linkType);
+}
 
 linkImage& linkImage::u8(size_t at, uint8_t value) {
     putClipped(bytes_.data(), bytes_.size(), at, &value, 1);
@@ -290,7 +317,9 @@ linkImage& linkImage::chars(size_t at, std::string_view text) {
     return *this;
 }
 
-linkImage constantLink(double value) { return linkImage(0).f64(8, value); }
+linkImage constantLink(double value) {
+    return linkImage(0).f64(8, value);
+}
 
 linkImage pvLink(std::string_view recordName, std::string_view fieldName, int16_t processPassive,
                  int16_t maximizeSeverity) {
@@ -333,7 +362,9 @@ linkImage gpibLink(int16_t link, int16_t addr, std::string_view parm) {
     return linkImage(5).i16(8, link).i16(10, addr).text(12, parm, 32);
 }
 
-linkImage instLink(std::string_view parm) { return linkImage(12).text(8, parm, 36); }
+linkImage instLink(std::string_view parm) {
+    return linkImage(12).text(8, parm, 36);
+}
 
 recordImage::recordImage(size_t recSize) : bytes_(recSize, 0) {}
 
@@ -352,7 +383,9 @@ recordImage& recordImage::text(size_t at, std::string_view text, size_t capacity
     return *this;
 }
 
-recordImage& recordImage::u8(size_t at, uint8_t value) { return raw(at, &value, 1); }
+recordImage& recordImage::u8(size_t at, uint8_t value) {
+    return raw(at, &value, 1);
+}
 
 recordImage& recordImage::i16(size_t at, int16_t value) {
     return u16(at, static_cast<uint16_t>(value));
@@ -374,8 +407,12 @@ recordImage& recordImage::u32(size_t at, uint32_t value) {
     return raw(at, little, 4);
 }
 
-recordImage& recordImage::f32(size_t at, float value) { return raw(at, &value, sizeof value); }
-recordImage& recordImage::f64(size_t at, double value) { return raw(at, &value, sizeof value); }
+recordImage& recordImage::f32(size_t at, float value) {
+    return raw(at, &value, sizeof value);
+}
+recordImage& recordImage::f64(size_t at, double value) {
+    return raw(at, &value, sizeof value);
+}
 
 recordImage& recordImage::link(size_t at, const linkImage& link) {
     return raw(at, link.bytes().data(), link.bytes().size());

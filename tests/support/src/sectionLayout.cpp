@@ -77,7 +77,9 @@ uint32_t countedHead(layout& out, size_t count) {
     return array;
 }
 
-uint32_t slot(uint32_t array, size_t index) { return array + 4 * static_cast<uint32_t>(index); }
+uint32_t slot(uint32_t array, size_t index) {
+    return array + 4 * static_cast<uint32_t>(index);
+}
 
 void putFieldDescription(layout& out, const fieldSpec& field) {
     out.align(4);
@@ -89,10 +91,9 @@ void putFieldDescription(layout& out, const fieldSpec& field) {
     std::memcpy(name, field.name.data(), std::min<size_t>(field.name.size(), 5));
     std::memcpy(des + 24, name, 5);
     const std::pair<uint32_t, int16_t> members[] = {
-        {30, field.offset},   {32, field.size},      {34, field.special},
-        {36, field.fieldType}, {38, field.ppFlag},   {40, field.menuIndex},
-        {42, field.hexBase},  {44, field.promptGroup}, {50, field.interest},
-        {52, field.accessLevel},
+        {30, field.offset},   {32, field.size},        {34, field.special}, {36, field.fieldType},
+        {38, field.ppFlag},   {40, field.menuIndex},   {42, field.hexBase}, {44, field.promptGroup},
+        {50, field.interest}, {52, field.accessLevel},
     };
     for (const auto& [memberOffset, value] : members) {
         body.patchI16(at + memberOffset, value);
@@ -207,8 +208,8 @@ fileBuilder& fileBuilder::typeNames(const textList& names) {
     return *this;
 }
 
-fileBuilder& fileBuilder::recordDescriptions(
-    const std::vector<std::optional<recordTypeSpec>>& types) {
+fileBuilder&
+fileBuilder::recordDescriptions(const std::vector<std::optional<recordTypeSpec>>& types) {
     layout out(begin(2).body, misalign);
     const uint32_t array = countedHead(out, types.size());
     for (size_t t = 0; t < types.size(); ++t) {

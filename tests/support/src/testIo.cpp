@@ -9,8 +9,9 @@ std::FILE* openStream(const byteVector& bytes) {
     if (stream == nullptr) {
         return nullptr;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
-        std::fflush(stream) != 0) {
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    if (!written || std::fflush(stream) != 0) {
         std::fclose(stream);
         return nullptr;
     }

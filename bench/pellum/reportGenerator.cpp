@@ -1,0 +1,113 @@
+// Writes a large, realistic short-form report: a preamble, then records of
+// 10 to 40 fields each whose values hold hardware addresses, numbers,
+// descriptions running on over continuation lines, and links with their
+// process and maximise-severity options.
+//
+//   pellum_report_gen OUTPUT_FILE MEGABYTES
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Small deterministic generator, so every run writes the same report.
+class Random {
+  public:
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<std::uint32_t>(state_);
+    }
+    std::uint32_t below(std::uint32_t limit) { return next() % limit; }
+
+  private:
+    std::uint64_t state_ = 0x9e3779b97f4a7c15u;
+};
+
+const char* const recordTypes[] = {"ai", "ao", "bi", "bo", "calc", "longin", "mbbi", "stringin"};
+const char* const fieldNames[] = {"DESC", "SCAN", "DTYP", "INP",  "OUT",  "FLNK", "EGU",  "EGUF",
+                                  "EGUL", "HOPR", "LOPR", "HIHI", "HIGH", "LOW",  "LOLO", "HHSV",
+                                  "HSV",  "LSV",  "LLSV", "PREC", "DOL",  "OMSL", "CALC", "INPA",
+                                  "INPB", "INPC", "ZNAM", "ONAM", "ZSV",  "OSV",  "PINI", "PHAS",
+                                  "EVNT", "PRIO", "ADEL", "MDEL", "SMOO", "LINR", "ASLO", "AOFF"};
+const char* const words[] = {
+    "pump",     "tank",   "level", "valve", "flow",   "pressure", "inlet",   "outlet",
+    "setpoint", "alarm",  "north", "south", "heater", "cooling",  "station", "Temp\xc3\xa9rature",
+    "primary",  "reserve"};
+const char* const linkOptions[] = {".PP.MS", ".NPP.NMS", ".PP.NMS", ".NPP.MS"};
+
+void appendValue(std::string& out, Random& random, std::uint32_t recordCount) {
+    switch (random.below(6)) {
+    case 0: // a hardware address
+        out +=
+            "#C" + std::to_string(random.below(8)) + " S" + std::to_string(random.below(32)) + " @";
+        break;
+    case 1: // a link, its options joined to it or standing apart
+        out += "rec" + std::to_string(random.below(recordCount + 1)) + ".VAL";
+        out += random.below(2) == 0 ? "" : " ";
+        out += linkOptions[random.below(4)];
+        break;
+    case 2: // a description that runs on over continuation lines
+        for (std::uint32_t line = 0, lines = 1 + random.below(3); line < lines; ++line) {
+            if (line > 0) {
+                out += "\n  ";
+            }
+            for (std::uint32_t i = 0, n = 2 + random.below(5); i < n; ++i) {
+                out += (i == 0 ? "" : " ");
+                out += words[random.below(sizeof words / sizeof *words)];
+            }
+        }
+        break;
+    case 3: // a number
+        out += std::to_string(random.below(100000)) + "." + std::to_string(random.below(100));
+        break;
+    case 4: // a choice
+        out += words[random.below(sizeof words / sizeof *words)];
+        break;
+    default: // no value at all
+        out.pop_back();
+        break;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s output_file megabytes\n", argv[0]);
+        return 1;
+    }
+    const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;
+    std::FILE* file = std::fopen(argv[1], "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    Random random;
+    std::string out = "  KYM SHORT FORM REPORT\n  generated for the converter benchmark\n\f\n";
+    std::uint64_t written = 0;
+    for (std::uint32_t record = 0; written + out.size() < target; ++record) {
+        out += "PV: rec" + std::to_string(record) +
+               " Type: " + recordTypes[random.below(sizeof recordTypes / sizeof *recordTypes)];
+        out += random.below(4) == 0 ? " 1\n" : "\n";
+        for (std::uint32_t i = 0, n = 10 + random.below(31); i < n; ++i) {
+            out += fieldNames[(i + random.below(3)) % (sizeof fieldNames / sizeof *fieldNames)];
+            out += ' ';
+            appendValue(out, random, record);
+            out += '\n';
+        }
+        out += random.below(8) == 0 ? "\f\n" : "$$end\n";
+        if (out.size() > (1u << 20)) {
+            written += std::fwrite(out.data(), 1, out.size(), file);
+            out.clear();
+        }
+    }
+    written += std::fwrite(out.data(), 1, out.size(), file);
+    if (std::fclose(file) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

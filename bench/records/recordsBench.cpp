@@ -1,0 +1,204 @@
+// Load time and peak memory of record sections.
+//
+// Writes definition files holding 10^4, 10^5 and 10^6 records of one record
+// type, their names once ascending (as the writer stores them) and once
+// shuffled, and loads each with dbRead. Every load runs in a fresh process of
+// this program (records_bench --load FILE COUNT), so that the peak resident
+// size it reports is that load's own.
+//
+//   records_bench [COUNT...]     default: 10000 100000 1000000
+#include "dbStaticLib.h"
+#include "kymsdrBuilder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int16_t recSize = 208;
+constexpr int16_t aiIndex = 1;
+
+kymsdr::fieldSpec field(const char* name, int16_t type, int16_t offset, int16_t size,
+                        int16_t promptGroup, kymsdr::initialBytes initial = {}) {
+    return kymsdr::fieldSpec{.prompt = name,
+                             .name = name,
+                             .offset = offset,
+                             .size = size,
+                             .fieldType = type,
+                             .promptGroup = promptGroup,
+                             .initial = initial};
+}
+
+// A record type shaped like an analog input: texts, choices, numbers, links.
+kymsdr::fileBuilder definitions() {
+    kymsdr::recordTypeSpec ai{.recSize = recSize};
+    ai.fields = {field("NAME", DBF_STRING, 0, 29, 1),
+                 field("DESC", DBF_STRING, 29, 29, 1),
+                 field("SCAN", DBF_MENU_GLOBAL, 58, 2, 2, kymsdr::initialUshort(0)),
+                 field("DTYP", DBF_DEVICE, 60, 2, 3),
+                 field("PREC", DBF_SHORT, 62, 2, 4, kymsdr::initialShort(2)),
+                 field("VAL", DBF_DOUBLE, 64, 8, 0),
+                 field("INP", DBF_INLINK, 72, 48, 3),
+                 field("FLNK", DBF_FWDLINK, 120, 48, 5),
+                 field("HOPR", DBF_DOUBLE, 168, 8, 6, kymsdr::initialDouble(100)),
+                 field("LOPR", DBF_DOUBLE, 176, 8, 6),
+                 field("EGU", DBF_STRING, 184, 16, 6),
+                 field("HYST", DBF_FLOAT, 200, 4, 7),
+                 field("PINI", DBF_UCHAR, 204, 1, 7)};
+    kymsdr::fileBuilder file;
+    file.typeNames({std::nullopt, "ai"});
+    file.recordDescriptions({std::nullopt, ai});
+    file.deviceChoices({std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{2, "VME"},
+                                                            kymsdr::devChoiceSpec{0, "Soft"}}});
+    file.summary("records benchmark");
+    return file;
+}
+
+std::vector<std::string> recordNames(int count, bool shuffled) {
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(count));
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "site:area%02d:ai%07d", i % 97, i);
+        names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end()); // ascending in byte order, as written
+    if (shuffled) {
+        std::mt19937 random(20240611);
+        std::shuffle(names.begin(), names.end(), random);
+    }
+    return names;
+}
+
+bool writeFile(const std::string& path, int count, bool shuffled) {
+    auto file = definitions();
+    std::vector<kymsdr::byteVector> images;
+    images.reserve(static_cast<size_t>(count));
+    int serial = 0;
+    for (const auto& name : recordNames(count, shuffled)) {
+        ++serial;
+        images.push_back(kymsdr::recordImage(recSize)
+                             .name(name)
+                             .text(29, "benchmark record", 29)
+                             .f64(64, serial * 0.5)
+                             .link(72, kymsdr::vmeLink(1, static_cast<int16_t>(serial % 32), "x"))
+                             .text(184, "V", 16)
+                             .bytes());
+    }
+    file.records(aiIndex, recSize, images);
+    return file.writeTo(path);
+}
+
+// Peak resident size so far, in KiB (VmHWM).
+long peakKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int load(const char* path, int expected, const char* order) {
+    const long before = peakKiB();
+    std::FILE* stream = std::fopen(path, "rb");
+    if (stream == nullptr) {
+        std::fprintf(stderr, "Error opening file %s\n", path);
+        return 1;
+    }
+    dbRoot* root = dbNewRoot();
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t status = dbRead(root, stream);
+    const double loadSeconds = secondsSince(start);
+    std::fclose(stream);
+    const long peak = peakKiB();
+
+    dbCursor cursor;
+    dbInitCursor(root, &cursor);
+    cursor.recTypeIndex = aiIndex;
+    const int32_t count = dbCountRecords(&cursor);
+    dbFinishCursor(&cursor);
+    if (status != 0 || count != expected) {
+        std::fprintf(stderr, "load of %s failed: status %d, %d records of %d\n", path, status,
+                     count, expected);
+        return 1;
+    }
+    const auto releaseStart = std::chrono::steady_clock::now();
+    dbDeleteRoot(root);
+    const double releaseSeconds = secondsSince(releaseStart);
+
+    std::printf("%8d records  %-9s  load %6.3f us/record (%7.3f s)  release %6.3f us/record  "
+                "peak %7.1f MiB (%4.0f bytes/record above %5.1f MiB)\n",
+                count, order, 1e6 * loadSeconds / count, loadSeconds, 1e6 * releaseSeconds / count,
+                peak / 1024.0, 1024.0 * static_cast<double>(peak - before) / count,
+                before / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--load") == 0) {
+        return load(argv[2], std::atoi(argv[3]), argv[4]);
+    }
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        counts.push_back(std::atoi(argv[i]));
+    }
+    if (counts.empty()) {
+        counts = {10000, 100000, 1000000};
+    }
+    char directory[] = "/tmp/records_bench.XXXXXX";
+    if (mkdtemp(directory) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::printf("record data %d bytes; the file's record section body is read whole\n",
+                static_cast<int>(recSize));
+    int failures = 0;
+    for (const int count : counts) {
+        for (const bool shuffled : {false, true}) {
+            const std::string path = std::string(directory) + "/records.kymsdr";
+            if (count < 1 || !writeFile(path, count, shuffled)) {
+                std::fprintf(stderr, "cannot write %s for %d records\n", path.c_str(), count);
+                ++failures;
+                continue;
+            }
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) {
+                const std::string countText = std::to_string(count);
+                execl("/proc/self/exe", argv[0], "--load", path.c_str(), countText.c_str(),
+                      shuffled ? "shuffled" : "ascending", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0) {
+                ++failures;
+            }
+            std::remove(path.c_str());
+        }
+    }
+    rmdir(directory);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,2 @@
+int pact;
+structure val;

@@ -1,0 +1,138 @@
+// Record instance sections (type 1): the raw data images of one record type's
+// records.
+//
+//   offset  size   field
+//        0     4   reserved
+//        4     4   reserved
+//        8     4   recSize       signed size R of one image
+//       12     4   recTypeIndex  signed record type index of every image
+//       16     8   reserved
+//       24  n * R  images        back to back; an image whose first byte is NUL is an empty slot
+//
+// An image is a record's data as held in memory, beginning with its
+// NUL-terminated name of at most 28 characters. Each image updates the
+// record of that exact name when the root has one of this type, or creates it.
+//
+// The whole section is checked before any record changes, so a refused
+// section leaves the root as it was: R must be positive and equal to the
+// record type's recSize when the type has a description, the images must
+// fill the body exactly, and every name must end inside its image's first 29
+// bytes. The body is never kept.
+#include "recordStore.h"
+#include "sectionHandlers.h"
+#include "sectionReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr uint32_t preambleSize = 24;
+constexpr uint32_t nameBytes = RECORD_NAME_MAX + 1;
+
+void reportImage(const char* format, const char* name) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, name);
+    errPrintf(-1, dbStaticSource, __LINE__, text);
+}
+
+void copyImage(recNode* node, const uint8_t* image, int32_t recSize) {
+    std::memcpy(node->data, image, static_cast<size_t>(std::min(recSize, node->dataSize)));
+}
+
+} // namespace
+
+int32_t adj_dbRecords(sectionBody body, dbRoot* root) {
+    if (!root->recType) {
+        errPrintf(S_sdr_noPrereq, dbStaticSource, __LINE__,
+                  "dbRead: adj_dbRecords() recType == NULL");
+        return S_sdr_noPrereq;
+    }
+    if (!root->recDes) {
+        errPrintf(S_sdr_noPrereq, dbStaticSource, __LINE__,
+                  "dbRead: adj_dbRecords() recDes == NULL");
+        return S_sdr_noPrereq;
+    }
+
+    sectionReader reader(body, SDR_RECORDS);
+    int32_t recSize = 0;
+    int32_t sectionType = 0;
+    if (!reader.array(0, 1, preambleSize, "record section preamble") ||
+        !reader.i32(8, recSize, "record size") ||
+        !reader.i32(12, sectionType, "record type index")) {
+        return reader.refuse();
+    }
+    if (recSize < 1) {
+        reader.fail("record size " + std::to_string(recSize) + " is not positive");
+        return reader.refuse();
+    }
+    const auto imageBytes = static_cast<uint32_t>(body.size()) - preambleSize;
+    const auto imageSize = static_cast<uint32_t>(recSize);
+    if (imageBytes % imageSize != 0) {
+        reader.fail(std::to_string(imageBytes) +
+                    " bytes of record images are not a whole number of " + std::to_string(recSize) +
+                    "-byte images");
+        return reader.refuse();
+    }
+    // An index no cursor can hold names no record type.
+    const int16_t recTypeIndex =
+        sectionType >= 1 && sectionType <= std::numeric_limits<int16_t>::max()
+            ? static_cast<int16_t>(sectionType)
+            : 0;
+    if (const typeDes* des = dbRecordTypeDes(root, recTypeIndex);
+        des != nullptr && des->recSize != recSize) {
+        reader.fail("record size " + std::to_string(recSize) + " differs from the " +
+                    std::to_string(des->recSize) + " bytes of record type " +
+                    std::to_string(recTypeIndex));
+        return reader.refuse();
+    }
+
+    const uint32_t images = imageBytes / imageSize;
+    const uint32_t nameSpan = std::min(imageSize, nameBytes);
+    for (uint32_t k = 0; k < images; ++k) {
+        const uint8_t* image = nullptr;
+        if (!reader.bytes(preambleSize + k * imageSize, imageSize, image, "record image", k)) {
+            return reader.refuse();
+        }
+        if (image[0] != '\0' && std::memchr(image, '\0', nameSpan) == nullptr) {
+            reader.fail("name of record image " + std::to_string(k) + " does not end within " +
+                        std::to_string(nameSpan) + " bytes");
+            return reader.refuse();
+        }
+    }
+
+    dbCursor cursor;
+    dbInitCursor(root, &cursor);
+    for (uint32_t k = 0; k < images; ++k) {
+        const uint8_t* image = nullptr;
+        reader.bytes(preambleSize + k * imageSize, imageSize, image, "record image", k);
+        if (image[0] == '\0') {
+            continue;
+        }
+        const auto* name = reinterpret_cast<const char*>(image);
+        // The whole name, so that a name holding a period is never taken for
+        // another record's field.
+        if (const pvdEntry* existing = pvdFind(root, name); existing != nullptr) {
+            if (existing->recTypeIndex != recTypeIndex) {
+                reportImage("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", name);
+                continue;
+            }
+            copyImage(existing->node, image, recSize);
+            reportImage("dbRead: adj_dbRecords: record (%s) overwritten ", name);
+            continue;
+        }
+        dbClearCursor(&cursor);
+        cursor.recTypeIndex = recTypeIndex;
+        if (dbCreateRecord(&cursor, name) != 0) {
+            errPrintf(-1, dbStaticSource, __LINE__,
+                      "dbRead: adj_dbRecords: dbCreateRecord  failed");
+            continue;
+        }
+        copyImage(cursor.recNode, image, recSize);
+    }
+    dbFinishCursor(&cursor);
+    return 0;
+}

@@ -1,0 +1,432 @@
+#include "reportParser.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace pellum {
+namespace {
+
+// Grammar symbols as the tables index them.
+enum Terminal : std::uint8_t { tEnd, tWord, tFieldName, tTypeTag, tPvTag, tEndMark, terminalCount };
+enum Nonterminal : std::uint8_t {
+    nReport,
+    nTrailer,
+    nPreamble,
+    nPreambleWords,
+    nRecordList,
+    nRecordBlock,
+    nRecordHead,
+    nFieldList,
+    nFieldEntry,
+    nFieldStart,
+    nValueWords,
+    nValueWord,
+};
+
+struct Rule {
+    Nonterminal leftSide;     // symbol the rule reduces to
+    std::uint8_t rightLength; // symbols it pops
+};
+
+constexpr std::array<Rule, 22> rules = {{
+    {nReport, 0}, // unused: rules count from 1
+    {nReport, 3},     {nTrailer, 0},     {nTrailer, 1},       {nPreamble, 0},      {nPreamble, 2},
+    {nPreamble, 1},   {nPreamble, 1},    {nPreambleWords, 2}, {nPreambleWords, 1}, {nRecordList, 2},
+    {nRecordList, 1}, {nRecordBlock, 3}, {nRecordHead, 5},    {nRecordHead, 4},    {nFieldList, 1},
+    {nFieldList, 2},  {nFieldEntry, 2},  {nFieldStart, 1},    {nValueWords, 0},    {nValueWords, 2},
+    {nValueWord, 1},
+}};
+
+// The LALR(1) states, named after the item that sets each apart.
+enum State : std::uint8_t {
+    sStart,             // report : . preamble record_list trailer
+    sReport,            // accept : report . end
+    sPreamble,          // report : preamble . record_list trailer
+    sPreambleWords,     // preamble : preamble_words . [END_MARK]
+    sPreambleMark,      // preamble : END_MARK .
+    sFirstPreambleWord, // preamble_words : WORD .
+    sPreambleWordsMark, // preamble : preamble_words END_MARK .
+    sNextPreambleWord,  // preamble_words : preamble_words WORD .
+    sRecordList,        // report : preamble record_list . trailer
+    sFirstRecordBlock,  // record_list : record_block .
+    sRecordHead,        // record_block : record_head . field_list END_MARK
+    sHeadTag,           // record_head : PV_TAG . WORD ...
+    sHeadName,          // record_head : PV_TAG WORD . TYPE_TAG ...
+    sHeadTypeTag,       // record_head : PV_TAG WORD TYPE_TAG . WORD ...
+    sHeadType,          // record_head : PV_TAG WORD TYPE_TAG WORD . [WORD]
+    sHeadExtra,         // record_head : PV_TAG WORD TYPE_TAG WORD WORD .
+    sTrailerMark,       // trailer : END_MARK .
+    sTrailer,           // report : preamble record_list trailer .
+    sNextRecordBlock,   // record_list : record_list record_block .
+    sFieldList,         // record_block : record_head field_list . END_MARK
+    sFirstFieldEntry,   // field_list : field_entry .
+    sFieldStart,        // field_entry : field_start . value_words
+    sFieldName,         // field_start : FIELD_NAME .
+    sValueWords,        // field_entry : field_start value_words .
+    sValueWordToken,    // value_word : WORD .
+    sValueWord,         // value_words : value_words value_word .
+    sNextFieldEntry,    // field_list : field_list field_entry .
+    sRecordEnd,         // record_block : record_head field_list END_MARK .
+    stateCount,
+};
+
+// An action: 0 is a syntax error, a positive value shifts to that state, a
+// negative one reduces by that rule.
+using Action = std::int8_t;
+constexpr Action acceptAction = INT8_MAX;
+constexpr Action shift(State to) {
+    return static_cast<Action>(to);
+}
+constexpr Action reduce(int rule) {
+    return static_cast<Action>(-rule);
+}
+constexpr Action err = 0;
+
+// Actions of the states that need a lookahead token, by terminal; the other
+// states have one reduction and no actions.
+// clang-format off
+constexpr Action actions[stateCount][terminalCount] = {
+    //                          end           WORD                       FIELD_NAME         TYPE_TAG             PV_TAG           END_MARK
+    /* sStart             */ {err,          shift(sFirstPreambleWord), err,               err,                 reduce(4),       shift(sPreambleMark)},
+    /* sReport            */ {acceptAction, err,                       err,               err,                 err,             err},
+    /* sPreamble          */ {err,          err,                       err,               err,                 shift(sHeadTag), err},
+    /* sPreambleWords     */ {err,          shift(sNextPreambleWord),  err,               err,                 reduce(7),       shift(sPreambleWordsMark)},
+    /* sPreambleMark      */ {},
+    /* sFirstPreambleWord */ {},
+    /* sPreambleWordsMark */ {},
+    /* sNextPreambleWord  */ {},
+    /* sRecordList        */ {reduce(2),    err,                       err,               err,                 shift(sHeadTag), shift(sTrailerMark)},
+    /* sFirstRecordBlock  */ {},
+    /* sRecordHead        */ {err,          err,                       shift(sFieldName), err,                 err,             err},
+    /* sHeadTag           */ {err,          shift(sHeadName),          err,               err,                 err,             err},
+    /* sHeadName          */ {err,          err,                       err,               shift(sHeadTypeTag), err,             err},
+    /* sHeadTypeTag       */ {err,          shift(sHeadType),          err,               err,                 err,             err},
+    /* sHeadType          */ {err,          shift(sHeadExtra),         reduce(14),        err,                 err,             err},
+    /* sHeadExtra         */ {},
+    /* sTrailerMark       */ {},
+    /* sTrailer           */ {},
+    /* sNextRecordBlock   */ {},
+    /* sFieldList         */ {err,          err,                       shift(sFieldName), err,                 err,             shift(sRecordEnd)},
+    /* sFirstFieldEntry   */ {},
+    /* sFieldStart        */ {},
+    /* sFieldName         */ {},
+    /* sValueWords        */ {err,          shift(sValueWordToken),    reduce(17),        err,                 err,             reduce(17)},
+    /* sValueWordToken    */ {},
+    /* sValueWord         */ {},
+    /* sNextFieldEntry    */ {},
+    /* sRecordEnd         */ {},
+};
+
+// The one reduction of each state that has nothing else to do, or 0.
+constexpr std::array<std::uint8_t, stateCount> onlyReduction = {
+    0,  0,  0,  0,    // sStart .. sPreambleWords
+    6,  9,  5,  8,    // sPreambleMark .. sNextPreambleWord
+    0,  11, 0,        // sRecordList .. sRecordHead
+    0,  0,  0,  0,    // sHeadTag .. sHeadType
+    13, 3,  1,  10,   // sHeadExtra .. sNextRecordBlock
+    0,  15, 19, 18,   // sFieldList .. sFieldName
+    0,  21, 20, 16,   // sValueWords .. sNextFieldEntry
+    12,               // sRecordEnd
+};
+// clang-format on
+
+// A state either reduces at once or acts on its lookahead, never both.
+constexpr bool tablesAgree() {
+    for (int state = 0; state < stateCount; ++state) {
+        bool hasAction = false;
+        for (int terminal = 0; terminal < terminalCount; ++terminal) {
+            hasAction = hasAction || actions[state][terminal] != err;
+        }
+        if (hasAction == (onlyReduction[state] != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(tablesAgree());
+
+State gotoState(State from, Nonterminal symbol) {
+    switch (symbol) {
+    case nReport:
+        return sReport;
+    case nPreamble:
+        return sPreamble;
+    case nPreambleWords:
+        return sPreambleWords;
+    case nRecordList:
+        return sRecordList;
+    case nRecordBlock:
+        return from == sPreamble ? sFirstRecordBlock : sNextRecordBlock;
+    case nRecordHead:
+        return sRecordHead;
+    case nTrailer:
+        return sTrailer;
+    case nFieldList:
+        return sFieldList;
+    case nFieldEntry:
+        return from == sRecordHead ? sFirstFieldEntry : sNextFieldEntry;
+    case nFieldStart:
+        return sFieldStart;
+    case nValueWords:
+        return sValueWords;
+    case nValueWord:
+        return sValueWord;
+    }
+    return sStart;
+}
+
+Terminal terminalOf(int token) {
+    switch (token) {
+    case WORD:
+        return tWord;
+    case FIELD_NAME:
+        return tFieldName;
+    case TYPE_TAG:
+        return tTypeTag;
+    case PV_TAG:
+        return tPvTag;
+    case END_MARK:
+        return tEndMark;
+    default:
+        return tEnd;
+    }
+}
+
+void writeText(ByteSink& sink, std::string_view text) {
+    sink.writeAll(text.data(), text.size());
+}
+
+// One run of the parser: its stack of states with their values, and the
+// text of the field being read.
+class ReportParser {
+  public:
+    ReportParser(ReportScanner& scanner, OutputBuffer& output, ByteSink& errors)
+        : scanner_(scanner), output_(output), errors_(errors) {}
+
+    int run();
+
+  private:
+    static constexpr std::size_t stackRoom = 500;
+
+    bool push(State state);
+    void runAction(int rule, std::size_t first);
+    void writeFieldLine(const std::string& fieldName);
+    int readPastFieldWords();
+
+    ReportScanner& scanner_;
+    OutputBuffer& output_;
+    ByteSink& errors_;
+    std::size_t top_ = 0;                         // index of the current state
+    std::array<State, stackRoom> states_{};       // the parse stack
+    std::array<std::string, stackRoom> values_{}; // one text per stack entry
+    std::string fieldText_;                       // joined value words of the current field
+};
+
+bool ReportParser::push(State state) {
+    if (top_ + 1 >= stackRoom) {
+        writeText(errors_, "parse stack exhausted\n");
+        return false;
+    }
+    states_[++top_] = state;
+    return true;
+}
+
+// `first` is the stack index of the rule's first right-side symbol.
+void ReportParser::runAction(int rule, std::size_t first) {
+    switch (rule) {
+    case 1:
+        output_.append("\n");
+        break;
+    case 12:
+        output_.append("\t}\n");
+        break;
+    case 13:
+    case 14:
+        output_.append("\trecord(");
+        output_.append(values_[first + 3]);
+        output_.append(",\"");
+        output_.append(values_[first + 1]);
+        output_.append("\") {\n");
+        break;
+    case 17:
+        writeFieldLine(values_[first]);
+        break;
+    case 18:
+        fieldText_.clear();
+        break;
+    case 21:
+        appendValueWord(fieldText_, values_[first]);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReportParser::writeFieldLine(const std::string& fieldName) {
+    output_.append("\t\tfield(");
+    output_.append(fieldName);
+    output_.append(",\"");
+    output_.append(fieldText_);
+    output_.append("\")\n");
+}
+
+// Most tokens are the words and names of fields, so the two steps that bring
+// the stack back to the same field state are taken here directly:
+//  - a WORD is shifted and reduced by rules 21 and 20 to value_words again;
+//  - a FIELD_NAME after a field that is not the record's first reduces the
+//    field by rules 17 and 16, is shifted, and is reduced by rules 18 and 19
+//    back to field_start value_words, the new name in the old one's slot.
+// The first other token is returned for the general loop.
+int ReportParser::readPastFieldWords() {
+    const bool laterField = states_[top_ - 2] == sFieldList;
+    std::string& fieldName = values_[top_ - 1];
+    for (;;) {
+        const int token = scanner_.nextReportToken();
+        if (token == WORD) {
+            const std::string_view word = scanner_.tokenText();
+            if (scanner_.tokenHasDot()) {
+                appendValueWord(fieldText_, word);
+            } else {
+                // No link option without a dot: a plain join.
+                if (!fieldText_.empty()) {
+                    fieldText_.push_back(' ');
+                }
+                fieldText_.append(word);
+            }
+        } else if (token == FIELD_NAME && laterField && !output_.failed()) {
+            writeFieldLine(fieldName);
+            scanner_.copyTokenValue(fieldName);
+            fieldText_.clear();
+        } else {
+            return token;
+        }
+    }
+}
+
+int ReportParser::run() {
+    states_[0] = sStart;
+    bool haveLookahead = false;
+    Terminal lookahead = tEnd;
+    for (;;) {
+        const State state = states_[top_];
+        int rule = onlyReduction[state];
+        if (rule == 0) {
+            if (!haveLookahead) {
+                const int token =
+                    state == sValueWords ? readPastFieldWords() : scanner_.nextReportToken();
+                if (token == SCAN_FAILED) {
+                    output_.flush();
+                    writeText(errors_, scanner_.failureMessage());
+                    writeText(errors_, "\n");
+                    return 1;
+                }
+                lookahead = terminalOf(token);
+                haveLookahead = true;
+            }
+            const Action action = actions[state][lookahead];
+            if (action == acceptAction) {
+                return 0;
+            }
+            if (action == err) {
+                output_.flush();
+                reportSyntaxError(scanner_, errors_);
+                return 1;
+            }
+            if (action > 0) {
+                if (!push(static_cast<State>(action))) {
+                    return 1;
+                }
+                if (lookahead == tWord || lookahead == tFieldName) {
+                    scanner_.copyTokenValue(values_[top_]);
+                }
+                haveLookahead = false;
+                continue;
+            }
+            rule = -action;
+        }
+        // The rule's first symbol sits just above the state it started from;
+        // its slot keeps that symbol's value as the value of the left side.
+        const std::size_t first = top_ + 1 - rules[rule].rightLength;
+        runAction(rule, first);
+        if (output_.failed()) {
+            return 1;
+        }
+        top_ = first - 1;
+        if (!push(gotoState(states_[top_], rules[rule].leftSide))) {
+            return 1;
+        }
+    }
+}
+
+} // namespace
+
+void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors) {
+    char prefix[48];
+    const int length = std::snprintf(
+        prefix, sizeof prefix, "Error line %lld : ", static_cast<long long>(scanner.lineCount()));
+    std::string line(prefix, static_cast<std::size_t>(length));
+    line.append(scanner.tokenText());
+    line.push_back('\n');
+    writeText(errors, line);
+}
+
+void appendValueWord(std::string& fieldText, std::string_view word) {
+    struct LinkOption {
+        std::string_view text; // as it appears in the word
+        std::size_t secondDot; // offset of its second dot
+    };
+    static constexpr LinkOption linkOptions[] = {
+        {".PP.MS", 3}, {".PP.NMS", 3}, {".NPP.MS", 4}, {".NPP.NMS", 4}};
+    if (word.find('.') != std::string_view::npos) {
+        for (const LinkOption& option : linkOptions) {
+            const std::size_t at = word.find(option.text);
+            if (at != std::string_view::npos) {
+                // The option's blank separates it from the link; the word
+                // itself is joined without one.
+                const std::size_t base = fieldText.size();
+                fieldText.append(word);
+                fieldText[base + at] = ' ';
+                fieldText[base + at + option.secondDot] = ' ';
+                return;
+            }
+        }
+    }
+    if (!fieldText.empty()) {
+        fieldText.push_back(' ');
+    }
+    fieldText.append(word);
+}
+
+int parseReport(ReportScanner& scanner, ByteSink& outputSink, ByteSink& errors) {
+    int status = 1;
+    bool outOfMemory = false;
+    std::unique_ptr<OutputBuffer> output;
+    try {
+        output = std::make_unique<OutputBuffer>(outputSink);
+        auto parser = std::make_unique<ReportParser>(scanner, *output, errors);
+        status = parser->run();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    // What was converted before any failure is kept.
+    const bool written = !output || output->flush();
+    if (outOfMemory) {
+        writeText(errors, "out of dynamic memory\n");
+        status = 1;
+    }
+    if (!written) {
+        const std::string reason = outputSink.failureReason();
+        std::string message = "error writing standard output";
+        if (!reason.empty()) {
+            message += ": " + reason;
+        }
+        writeText(errors, message + "\n");
+        status = 1;
+    }
+    return status;
+}
+
+} // namespace pellum

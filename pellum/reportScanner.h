@@ -1,0 +1,106 @@
+// Scanner of the short-form report.
+//
+// Tokens, tried at every position in this order, the longest match winning
+// and the earlier pattern winning between matches of the same length:
+//   1. a run of capitals, digits and '_' at a line start   FIELD_NAME
+//   2. "PV:" at a line start                               PV_TAG
+//   3. "Type:"                                             TYPE_TAG
+//   4. a form feed                                         END_MARK
+//   5. "$$end"                                             END_MARK
+//   6. a run of word characters                            WORD
+//   7. any other single character but a newline            skipped
+//   8. a newline                                           skipped, counted
+// Word characters are the printable ASCII characters but '"', '\' and '`',
+// and every byte from 128 to 255, so that descriptions in accented text pass
+// through whole; those bytes never belong to a field name. Every pattern of
+// more than one character is made of word characters, so a token is always a
+// whole run of word characters, and what the run holds decides its kind.
+// A token is at a line start when the character before it is a newline or
+// when it begins the input.
+//
+// The input is read with at most 8192 bytes a read into one buffer of 16384
+// characters. The buffer keeps, in front of the text being scanned, the
+// character that preceded it (a newline at first), so the line start is
+// known after a refill. A refill moves that character and the part of the
+// token scanned so far to the front and asks for
+//   min(8192, 16384 - moved - 1)
+// bytes; when that is 0 or less the token cannot grow and scanning fails.
+// Hence a token may be at most 16381 characters long.
+#pragma once
+
+#include "reportIo.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pellum {
+
+// What nextReportToken returns; the numbers are shared with the parser.
+enum ReportToken : int {
+    END_OF_INPUT = 0,
+    WORD = 257,
+    FIELD_NAME = 258,
+    TYPE_TAG = 259,
+    PV_TAG = 260,
+    END_MARK = 261,
+    // Scanning cannot go on; failureMessage() says why. Not a grammar token.
+    SCAN_FAILED = -1,
+};
+
+class ReportScanner {
+  public:
+    static constexpr std::size_t bufferCapacity = 16384;
+    static constexpr std::size_t maxReadSize = 8192;
+
+    static constexpr const char* outOfMemoryMessage = "out of dynamic memory in yy_create_buffer()";
+    static constexpr const char* overflowMessage = "fatal error - scanner input buffer overflow";
+    static constexpr const char* readFailedMessage = "read() in flex scanner failed";
+    static constexpr const char* bufferMissedMessage =
+        "fatal flex scanner internal error--end of buffer missed";
+
+    explicit ReportScanner(ByteSource& source) : source_(source) {}
+    ReportScanner(const ReportScanner&) = delete;
+    ReportScanner& operator=(const ReportScanner&) = delete;
+
+    // Returns the next token kind. After END_OF_INPUT or SCAN_FAILED every
+    // further call returns the same again without reading.
+    int nextReportToken();
+
+    // Copy of the last WORD or FIELD_NAME, for the parser to keep.
+    std::string tokenValue() const { return std::string(tokenText_); }
+    // The same copy into storage the caller keeps, so that a parser reusing
+    // its strings pays no allocation per word.
+    void copyTokenValue(std::string& into) const { into.assign(tokenText_); }
+    // Text of the last token returned, valid until the next call; empty at
+    // the end of input.
+    std::string_view tokenText() const { return tokenText_; }
+    // Whether the text of the last WORD or FIELD_NAME holds a '.'.
+    bool tokenHasDot() const { return tokenHasDot_; }
+    // Newlines scanned so far.
+    std::int64_t lineCount() const { return lineCount_; }
+    // Why scanning failed, or null.
+    const char* failureMessage() const { return failureMessage_; }
+
+  private:
+    enum class Refill { more, noMore, failed };
+
+    int scanLongRun();
+    int endRun(std::size_t start, std::size_t end, bool fieldNameCharacters);
+    Refill refill(std::size_t& tokenStart);
+    int fail(const char* message);
+
+    ByteSource& source_;                   // where the report comes from
+    std::unique_ptr<char[]> storage_;      // character before, held text, two NULs
+    std::size_t position_ = 1;             // scan position in storage_
+    std::size_t heldEnd_ = 1;              // index of the first end marker
+    bool inputEnded_ = false;              // a read returned nothing: read no more
+    bool finished_ = false;                // END_OF_INPUT or SCAN_FAILED returned
+    std::string_view tokenText_;           // text of the last token returned
+    bool tokenHasDot_ = false;             // tokenText_ holds a '.'; set for runs
+    std::int64_t lineCount_ = 0;           // newlines scanned so far
+    const char* failureMessage_ = nullptr; // set when scanning failed
+};
+
+} // namespace pellum

@@ -1,0 +1,209 @@
+#include "generator.h"
+
+#include "dbNames.h"
+#include "fieldBlock.h"
+#include "fieldNames.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr const char* defaultInput = "default.kymsdr";
+
+struct fileCloser {
+    void operator()(FILE* file) const { (void)std::fclose(file); }
+};
+using openFile = std::unique_ptr<FILE, fileCloser>;
+
+struct rootDeleter {
+    void operator()(dbRoot* root) const { dbDeleteRoot(root); }
+};
+
+struct cursorFinisher {
+    void operator()(dbCursor* cursor) const { dbFinishCursor(cursor); }
+};
+
+bool isFlnk(const fldDes& field) {
+    return std::memcmp(field.fldName, "FLNK", 5) == 0;
+}
+
+// The position in the record type name table of the type to write: the first
+// named one in commonMode, else the first with exactly that name.
+std::optional<size_t> chooseRecordType(const dbRoot& root, const runState& run) {
+    if (!root.recType) {
+        return std::nullopt;
+    }
+    const std::vector<const char*>& names = root.recType->names;
+    for (size_t position = 0; position < names.size(); ++position) {
+        if (names[position] != nullptr &&
+            (run.commonMode || run.recordTypeName == names[position])) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
+const fldDes* firstUserOfMenu(const typeDes& type, size_t menuIndex) {
+    for (const std::unique_ptr<fldDes>& field : type.fields) {
+        if (field && field->fieldType == DBF_MENU_RECORD && field->menuIndex >= 0 &&
+            static_cast<size_t>(field->menuIndex) == menuIndex) {
+            return field.get();
+        }
+    }
+    return nullptr;
+}
+
+// The field blocks, between the frame lines unless in commonMode.
+bool writeRecordType(runState& run, const typeDes& type) {
+    outputWriter& output = *run.output;
+    const std::vector<std::unique_ptr<fldDes>>& fields = type.fields;
+    size_t first = 0;
+    if (!run.commonMode) {
+        if (!output.print("recordtype(%s) {\n", run.recordTypeName.c_str()) ||
+            !output.print("\tinclude \"dbCommon.dbd\" \n")) {
+            return false;
+        }
+        // The fields up to FLNK are the common ones, which the include brings in.
+        first = fields.size();
+        for (size_t index = 0; index < fields.size(); ++index) {
+            if (fields[index] && isFlnk(*fields[index])) {
+                first = index + 1;
+                break;
+            }
+        }
+    }
+    for (size_t index = first; index < fields.size(); ++index) {
+        if (!fields[index]) {
+            continue;
+        }
+        const fieldBlockResult result = writeFieldDefinition(output, *fields[index], run);
+        if (result == fieldBlockResult::failed) {
+            return false;
+        }
+        if (run.commonMode && result == fieldBlockResult::written && isFlnk(*fields[index])) {
+            break;
+        }
+    }
+    return run.commonMode || output.print("}\n");
+}
+
+} // namespace
+
+bool writeRecordMenus(runState& run, const typeDes& type, const recMenus& menus) {
+    outputWriter& output = *run.output;
+    run.menuNames.assign(menus.menus.size(), std::nullopt);
+    for (size_t menuIndex = 0; menuIndex < menus.menus.size(); ++menuIndex) {
+        const choiceList* menu = menus.menus[menuIndex].get();
+        const fldDes* user = firstUserOfMenu(type, menuIndex);
+        // An absent menu has nothing to write; its fields name it as undefined.
+        if (menu == nullptr || user == nullptr) {
+            continue;
+        }
+        const std::string name = cutAtPaddingBlank(run.recordTypeName + storedFieldName(*user));
+        run.menuNames[menuIndex] = name;
+        if (!output.print("menu(%s) {\n", name.c_str())) {
+            return false;
+        }
+        const std::string prefix = name + "_";
+        for (size_t choiceIndex = 0; choiceIndex < menu->choices.size(); ++choiceIndex) {
+            // An empty entry keeps its place: records store the choice's index.
+            const char* choice = menu->choices[choiceIndex];
+            if (choice == nullptr) {
+                (void)std::fprintf(stderr, "quernel: choice %zu of menu %s is empty\n", choiceIndex,
+                                   name.c_str());
+                choice = "";
+            }
+            if (!output.print("\tchoice(%s,\"%s\")\n",
+                              choiceIdentifier(prefix.c_str(), choice).c_str(), choice)) {
+                return false;
+            }
+        }
+        if (!output.print("}\n")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int quernelMain(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        (void)std::fprintf(stderr, "usage: quernel <recordtype> <recordtype.h> [<file.kymsdr>]");
+        return -1;
+    }
+    runState run;
+    run.recordTypeName = argv[1];
+    run.commonMode = std::strcmp(argv[1], "dbCommon") == 0;
+
+    const char* headerName = argv[2];
+    openFile headerStream(std::fopen(headerName, "r"));
+    if (!headerStream) {
+        (void)std::fprintf(stderr, "Error opening file %s\n", headerName);
+        return -1;
+    }
+    const char* inputName = argc == 4 ? argv[3] : defaultInput;
+    openFile input(std::fopen(inputName, "rb"));
+    if (!input) {
+        (void)std::fprintf(stderr, "Error opening file %s\n", inputName);
+        return -1;
+    }
+
+    std::unique_ptr<dbRoot, rootDeleter> root(dbNewRoot());
+    const int32_t status = dbRead(root.get(), input.get());
+    if (status != 0) {
+        errPrintf(status, "../quernel", __LINE__, "dbRead");
+        return -1;
+    }
+    input.reset();
+
+    const std::optional<size_t> position = chooseRecordType(*root, run);
+    if (!position) {
+        (void)std::fprintf(stderr, "%s not found\n", run.recordTypeName.c_str());
+        return -1;
+    }
+
+    outputWriter output;
+    const std::string outputName =
+        run.commonMode ? std::string("dbCommon.dbd") : run.recordTypeName + "Record.dbd";
+    if (!output.open(outputName)) {
+        (void)std::fprintf(stderr, "Error opening file %s\n", outputName.c_str());
+        return -1;
+    }
+    run.output = &output;
+
+    dbCursor cursor;
+    dbInitCursor(root.get(), &cursor);
+    std::unique_ptr<dbCursor, cursorFinisher> cursorGuard(&cursor);
+    run.cursor = &cursor;
+    // From here on the index is the one the lookup chose: position 0 is never a
+    // record type, so a name held only there has no description.
+    const typeDes* type = nullptr;
+    if (dbLookupRecType(&cursor, root->recType->names[*position]) == 0 && root->recDes &&
+        cursor.recTypeIndex > 0 &&
+        static_cast<size_t>(cursor.recTypeIndex) < root->recDes->types.size()) {
+        type = root->recDes->types[cursor.recTypeIndex].get();
+    }
+    if (type == nullptr) {
+        (void)std::printf("No record description\n");
+        return -1;
+    }
+    const size_t typeIndex = static_cast<size_t>(cursor.recTypeIndex);
+    if (dbCreateRecord(&cursor, "temp") != 0) {
+        (void)std::printf("dbCreateRecord failed\n");
+        return -1;
+    }
+
+    headerFile header(headerStream.get(), headerName);
+    run.header = &header;
+    if (!run.commonMode && root->choiceRec && typeIndex < root->choiceRec->types.size() &&
+        root->choiceRec->types[typeIndex] &&
+        !writeRecordMenus(run, *type, *root->choiceRec->types[typeIndex])) {
+        return -1;
+    }
+    if (!writeRecordType(run, *type)) {
+        return -1;
+    }
+    headerStream.reset();
+    return output.close() ? 0 : -1;
+}

@@ -1,0 +1,248 @@
+// Record instance sections: records created, overwritten and skipped, and
+// sections refused before any record changes.
+#include "dbStaticLib.h"
+#include "kymsdrBuilder.h"
+#include "kymsdrTestIo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : int16_t { AI = 1, BO = 2, NODESC = 3, SMALL = 4 };
+constexpr int aiSize = 64;
+constexpr int valOffset = 32;
+const std::string source = "../dbStaticLib: ";
+
+kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t size) {
+    return kymsdr::fieldSpec{
+        .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
+}
+
+kymsdr::fileBuilder definitions() {
+    kymsdr::recordTypeSpec ai{.recSize = aiSize};
+    ai.fields = {field("NAME", DBF_STRING, 0, 29), field("VAL", DBF_DOUBLE, valOffset, 8)};
+    ai.fields[1]->initial = kymsdr::initialDouble(1.5);
+    kymsdr::recordTypeSpec bo{.recSize = 48};
+    bo.fields = {field("NAME", DBF_STRING, 0, 29), field("X", DBF_LONG, 40, 4)};
+    kymsdr::recordTypeSpec small{.recSize = 20};
+    small.fields = {field("NAME", DBF_STRING, 0, 16), field("V", DBF_LONG, 16, 4)};
+    kymsdr::fileBuilder file;
+    file.typeNames({std::nullopt, "ai", "bo", "nodesc", "small"});
+    file.recordDescriptions({std::nullopt, ai, bo, std::nullopt, small});
+    return file;
+}
+
+kymsdr::byteVector aiImage(const std::string& name, double value) {
+    return kymsdr::recordImage(aiSize).name(name).f64(valOffset, value).bytes();
+}
+
+struct readResult {
+    int32_t status;
+    std::vector<std::string> reports;
+};
+
+readResult readInto(dbRoot* root, const kymsdr::fileBuilder& file) {
+    std::FILE* stream = kymsdr::openStream(file.bytes());
+    EXPECT_NE(stream, nullptr);
+    testing::internal::CaptureStderr();
+    const int32_t status = dbRead(root, stream);
+    const auto reports = kymsdr::reportLines(testing::internal::GetCapturedStderr());
+    std::fclose(stream);
+    return {status, reports};
+}
+
+std::vector<std::string> namesOf(dbRoot* root, int16_t type) {
+    std::vector<std::string> names;
+    dbCursor cursor;
+    dbInitCursor(root, &cursor);
+    cursor.recTypeIndex = type;
+    for (int32_t s = dbGotoFirstRecord(&cursor); s == 0; s = dbGotoNextRecord(&cursor)) {
+        names.emplace_back(dbCurrentRecordName(&cursor));
+    }
+    dbFinishCursor(&cursor);
+    return names;
+}
+
+double valueOf(dbRoot* root, const char* name) {
+    dbCursor cursor;
+    dbInitCursor(root, &cursor);
+    double value = -1;
+    if (dbLookupRecord(&cursor, name) == 0) {
+        std::memcpy(&value, cursor.recNode->data + valOffset, sizeof value);
+    }
+    dbFinishCursor(&cursor);
+    return value;
+}
+
+std::string reportOf(const char* format, const char* name) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, name);
+    return source + text;
+}
+
+class recordSections : public ::testing::Test {
+  protected:
+    std::unique_ptr<dbRoot> root{dbNewRoot()};
+};
+
+TEST_F(recordSections, imagesInAnyOrderBecomeRecordsInNameOrder) {
+    auto file = definitions();
+    file.records(
+        AI, aiSize,
+        {aiImage("b", 2), aiImage("a", 1), kymsdr::byteVector(aiSize, 0), aiImage("c", 3)});
+    const auto result = readInto(root.get(), file);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reports, std::vector<std::string>{}); // the empty slot is skipped silently
+    EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(valueOf(root.get(), "a"), 1); // the image replaces the default 1.5
+    EXPECT_EQ(valueOf(root.get(), "c"), 3);
+}
+
+TEST_F(recordSections, readingAFileTwiceOverwritesEveryRecord) {
+    auto file = definitions();
+    file.summary("site");
+    file.records(AI, aiSize, {aiImage("b", 2), aiImage("a", 1)});
+    ASSERT_EQ(readInto(root.get(), file).status, 0);
+    const auto again = readInto(root.get(), file);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.reports,
+              (std::vector<std::string>{
+                  reportOf("dbRead: adj_dbRecords: record (%s) overwritten ", "b"),
+                  reportOf("dbRead: adj_dbRecords: record (%s) overwritten ", "a")}));
+    EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"a", "b"}));
+
+    kymsdr::fileBuilder later;
+    later.records(AI, aiSize, {aiImage("a", 42)});
+    EXPECT_EQ(readInto(root.get(), later).status, 0);
+    EXPECT_EQ(valueOf(root.get(), "a"), 42);
+}
+
+TEST_F(recordSections, aNameOfAnotherTypeIsSkipped) {
+    auto file = definitions();
+    file.records(BO, 48, {kymsdr::recordImage(48).name("shared").i32(40, 77).bytes()});
+    file.records(AI, aiSize, {aiImage("shared", 9), aiImage("own", 1)});
+    const auto result = readInto(root.get(), file);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reports,
+              (std::vector<std::string>{
+                  reportOf("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", "shared")}));
+    EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"own"}));
+    dbCursor cursor;
+    dbInitCursor(root.get(), &cursor);
+    ASSERT_EQ(dbLookupRecord(&cursor, "shared"), 0);
+    EXPECT_EQ(cursor.recTypeIndex, BO);
+    int32_t x = 0;
+    std::memcpy(&x, cursor.recNode->data + 40, sizeof x);
+    EXPECT_EQ(x, 77);
+    dbFinishCursor(&cursor);
+}
+
+TEST_F(recordSections, imagesOfATypeWithoutDescriptionAreReportedAndTheLoadGoesOn) {
+    auto file = definitions();
+    file.records(NODESC, aiSize, {aiImage("x", 1), aiImage("y", 2)});
+    file.records(9, aiSize, {aiImage("z", 1)});          // beyond the record types
+    file.records(65536 + AI, aiSize, {aiImage("w", 1)}); // not type 1 in 16 bits
+    file.records(AI, aiSize, {aiImage("after", 1)});
+    const auto result = readInto(root.get(), file);
+    EXPECT_EQ(result.status, 0);
+    const std::string failed = source + "dbRead: adj_dbRecords: dbCreateRecord  failed";
+    EXPECT_EQ(result.reports, (std::vector<std::string>{failed, failed, failed, failed}));
+    EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"after"}));
+}
+
+TEST_F(recordSections, recordSectionsNeedTypeNamesAndDescriptions) {
+    kymsdr::fileBuilder noNames;
+    noNames.records(AI, aiSize, {aiImage("a", 1)});
+    auto result = readInto(root.get(), noNames);
+    EXPECT_EQ(result.status, S_sdr_noPrereq);
+    ASSERT_FALSE(result.reports.empty());
+    EXPECT_EQ(result.reports[0],
+              source + "S_sdr_noPrereq (32899073): dbRead: adj_dbRecords() recType == NULL");
+
+    kymsdr::fileBuilder namesOnly;
+    namesOnly.typeNames({std::nullopt, "ai"});
+    namesOnly.records(AI, aiSize, {aiImage("a", 1)});
+    result = readInto(root.get(), namesOnly);
+    EXPECT_EQ(result.status, S_sdr_noPrereq);
+    ASSERT_FALSE(result.reports.empty());
+    EXPECT_EQ(result.reports[0],
+              source + "S_sdr_noPrereq (32899073): dbRead: adj_dbRecords() recDes == NULL");
+}
+
+TEST_F(recordSections, aMalformedSectionIsRefusedBeforeAnyRecordChanges) {
+    kymsdr::byteVector unterminated(aiSize, 'x');
+    kymsdr::byteVector smallUnterminated(20, 's');
+    const struct {
+        const char* what;
+        int32_t recTypeIndex;
+        int32_t recSize;
+        std::vector<kymsdr::byteVector> images;
+        int extraBytes; // appended to the body
+        int truncateTo; // body cut to this size, -1 to keep it
+    } cases[] = {
+        {"zero record size", AI, 0, {}, 0, -1},
+        {"negative record size", AI, -64, {aiImage("good", 1)}, 0, -1},
+        {"ragged body", AI, aiSize, {aiImage("good", 1)}, 3, -1},
+        {"size unlike the type", AI, 32, {kymsdr::byteVector(32, 0)}, 0, -1},
+        {"name without NUL", AI, aiSize, {aiImage("good", 1), unterminated}, 0, -1},
+        {"short name space", SMALL, 20, {smallUnterminated}, 0, -1},
+        {"short preamble", AI, aiSize, {}, 0, 20},
+    };
+    for (const auto& c : cases) {
+        auto fresh = std::unique_ptr<dbRoot>(dbNewRoot());
+        auto file = definitions();
+        file.records(c.recTypeIndex, c.recSize, c.images);
+        auto& body = file.last().body.bytes();
+        body.insert(body.end(), static_cast<size_t>(c.extraBytes), 0);
+        if (c.truncateTo >= 0) {
+            body.resize(static_cast<size_t>(c.truncateTo));
+        }
+        const auto result = readInto(fresh.get(), file);
+        EXPECT_EQ(result.status, S_sdr_outOfBounds) << c.what;
+        ASSERT_FALSE(result.reports.empty()) << c.what;
+        EXPECT_EQ(result.reports[0].rfind(source + "S_sdr_outOfBounds (32899093): dbRead: section "
+                                                   "type 1 refused: ",
+                                          0),
+                  0u)
+            << c.what << ": " << result.reports[0];
+        EXPECT_EQ(namesOf(fresh.get(), AI), std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST_F(recordSections, recordsSmallerThanThePreambleLoad) {
+    auto file = definitions();
+    std::vector<kymsdr::byteVector> images;
+    for (const char* name : {"s3", "s1", "s2"}) {
+        images.push_back(kymsdr::recordImage(20).name(name).i32(16, 5).bytes());
+    }
+    file.records(SMALL, 20, images);
+    const auto result = readInto(root.get(), file);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(namesOf(root.get(), SMALL), (std::vector<std::string>{"s1", "s2", "s3"}));
+}
+
+TEST_F(recordSections, namesAreMatchedWhole) {
+    auto file = definitions();
+    file.records(AI, aiSize, {aiImage("abc", 1), aiImage("p.q", 2)});
+    ASSERT_EQ(readInto(root.get(), file).status, 0);
+
+    // abc.VAL reads as a field of abc through a lookup, but is another name:
+    // abc keeps its data, and p.q is found again to be overwritten.
+    kymsdr::fileBuilder later;
+    later.records(AI, aiSize, {aiImage("abc.VAL", 7), aiImage("p.q", 8)});
+    const auto result = readInto(root.get(), later);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reports,
+              (std::vector<std::string>{
+                  source + "dbRead: adj_dbRecords: dbCreateRecord  failed",
+                  reportOf("dbRead: adj_dbRecords: record (%s) overwritten ", "p.q")}));
+    EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"abc", "p.q"}));
+    EXPECT_EQ(valueOf(root.get(), "abc"), 1);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "reportParser.h"
+#include "testSources.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pellum {
+namespace {
+
+using test::ScriptedSource;
+
+struct Conversion {
+    int status;
+    std::string output;
+    std::string errors;
+
+    bool operator==(const Conversion&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Conversion& c) {
+    return out << "status " << c.status << "\noutput " << testing::PrintToString(c.output)
+               << "\nerrors " << testing::PrintToString(c.errors);
+}
+
+Conversion convert(const std::string& report, std::size_t largestRead = SIZE_MAX) {
+    ScriptedSource source(report, largestRead);
+    ReportScanner scanner(source);
+    StringSink output;
+    StringSink errors;
+    const int status = parseReport(scanner, output, errors);
+    return {status, output.text, errors.text};
+}
+
+const std::string tanksReport = "  SHORT FORM REPORT OF TANKS\n"
+                                "\f\n"
+                                "PV: tank1_level Type: meter 1\n"
+                                "DTYP \"raw input\"\n"
+                                "INP #C0 S4 @\n"
+                                "LINR\n"
+                                "EGUL 0\n"
+                                "EGUH 100\n"
+                                "$$end\n"
+                                "PV: tank1_alarm Type: alarm\n"
+                                "INP tank1_level.VAL.NPP.NMS\n"
+                                "OUT pump1.VAL .PP.MS\n"
+                                "VAL level is\n"
+                                "  above limit\n"
+                                "\f\n";
+
+const std::string tanksDatabase = "\trecord(meter,\"tank1_level\") {\n"
+                                  "\t\tfield(DTYP,\"raw input\")\n"
+                                  "\t\tfield(INP,\"#C0 S4 @\")\n"
+                                  "\t\tfield(LINR,\"\")\n"
+                                  "\t\tfield(EGUL,\"0\")\n"
+                                  "\t\tfield(EGUH,\"100\")\n"
+                                  "\t}\n"
+                                  "\trecord(alarm,\"tank1_alarm\") {\n"
+                                  "\t\tfield(INP,\"tank1_level.VAL NPP NMS\")\n"
+                                  "\t\tfield(OUT,\"pump1.VAL PP MS\")\n"
+                                  "\t\tfield(VAL,\"level is above limit\")\n"
+                                  "\t}\n"
+                                  "\n";
+
+TEST(Conversion, WholeReport) {
+    EXPECT_EQ(convert(tanksReport), (Conversion{0, tanksDatabase, ""}));
+    EXPECT_EQ(convert(tanksReport, 1), (Conversion{0, tanksDatabase, ""}));
+}
+
+struct ReportCase {
+    const char* name;
+    std::string report;
+    Conversion expected;
+};
+
+// Keeps the test names short: the case's name says what it is.
+void PrintTo(const ReportCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Reports : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(Reports, Convert) {
+    EXPECT_EQ(convert(GetParam().report), GetParam().expected);
+}
+
+const std::string head = "PV: r1 Type: ai\n";
+const std::string headLine = "\trecord(ai,\"r1\") {\n";
+const std::string oneRecord = head + "DTYP x\n$$end\n";
+const std::string oneRecordOutput = headLine + "\t\tfield(DTYP,\"x\")\n\t}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, Reports,
+    testing::Values(
+        ReportCase{"noPreamble", oneRecord, {0, oneRecordOutput + "\n", ""}},
+        ReportCase{"wordsOnly", " some words\n" + oneRecord, {0, oneRecordOutput + "\n", ""}},
+        ReportCase{
+            "wordsAndMark", " some words\n$$end\n" + oneRecord, {0, oneRecordOutput + "\n", ""}},
+        ReportCase{"markOnly", "\f\n" + oneRecord + "\f", {0, oneRecordOutput + "\n", ""}},
+        ReportCase{"fifthHeadWordDropped",
+                   "PV: r1 Type: ai extra\nDTYP x\n$$end\n",
+                   {0, oneRecordOutput + "\n", ""}},
+        ReportCase{"continuationLines",
+                   head + "DESC first part\n  second part\nthird\nNEXT one\n$$end\n",
+                   {0,
+                    headLine + "\t\tfield(DESC,\"first part second part third\")\n"
+                               "\t\tfield(NEXT,\"one\")\n\t}\n\n",
+                    ""}},
+        ReportCase{"fieldsWithoutWords",
+                   head + "A\nB\n$$end\n",
+                   {0, headLine + "\t\tfield(A,\"\")\n\t\tfield(B,\"\")\n\t}\n\n", ""}},
+        ReportCase{
+            "severalRecords",
+            oneRecord + "PV: r2 Type: bo\nOUT r1.VAL .NPP.MS\n\f",
+            {0,
+             oneRecordOutput + "\trecord(bo,\"r2\") {\n\t\tfield(OUT,\"r1.VAL NPP MS\")\n\t}\n\n",
+             ""}}),
+    [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+// One case for every state of the grammar that can meet a token it has no
+// action for: the output written before the error, the error line, status 1.
+INSTANTIATE_TEST_SUITE_P(
+    SyntaxErrors, Reports,
+    testing::Values(
+        ReportCase{"emptyInput", "", {1, "", "Error line 0 : \n"}},
+        ReportCase{"capitalsAtStart", "TITLE of report\n", {1, "", "Error line 0 : TITLE\n"}},
+        ReportCase{"typeTagAtStart", "Type: x\n", {1, "", "Error line 0 : Type:\n"}},
+        ReportCase{"preambleWithoutRecord", "  words only\n", {1, "", "Error line 1 : \n"}},
+        ReportCase{"fieldNameInPreamble", "  words\nDTYP x\n", {1, "", "Error line 1 : DTYP\n"}},
+        ReportCase{"twoPreambleMarks", "\f\f", {1, "", "Error line 0 : \f\n"}},
+        ReportCase{
+            "wordAfterPreambleMark", " words\n$$end\nmore\n", {1, "", "Error line 2 : more\n"}},
+        ReportCase{"pvTagAlone", "PV:\n", {1, "", "Error line 1 : \n"}},
+        ReportCase{"headWithoutName", "PV: Type: ai\n", {1, "", "Error line 0 : Type:\n"}},
+        ReportCase{"headWithoutTypeTag", "PV: r1 ai\n", {1, "", "Error line 0 : ai\n"}},
+        ReportCase{"headWithoutType", "PV: r1 Type:\nDTYP x\n", {1, "", "Error line 1 : DTYP\n"}},
+        // A four-word head is written only once a field name follows it.
+        ReportCase{
+            "fourWordHeadWithoutFields", head + "$$end\n", {1, "", "Error line 1 : $$end\n"}},
+        ReportCase{"fiveWordHeadWithoutFields",
+                   "PV: r1 Type: ai 1\n$$end\n",
+                   {1, headLine, "Error line 1 : $$end\n"}},
+        ReportCase{"sixWordHead", "PV: r1 Type: ai 1 2\n", {1, headLine, "Error line 0 : 2\n"}},
+        // A field line is written only once its successor is known to be good.
+        ReportCase{"typeTagAmongValueWords",
+                   head + "DTYP x Type: y\n",
+                   {1, headLine, "Error line 1 : Type:\n"}},
+        ReportCase{"recordWithoutEndMark",
+                   head + "DTYP x\nPV: r2 Type: ai\n",
+                   {1, headLine, "Error line 2 : PV:\n"}},
+        ReportCase{"reportEndsInsideRecord", head + "DTYP x\n", {1, headLine, "Error line 2 : \n"}},
+        ReportCase{"wordBetweenRecords",
+                   oneRecord + " junk\n",
+                   {1, oneRecordOutput, "Error line 3 : junk\n"}},
+        ReportCase{"fieldNameBetweenRecords",
+                   oneRecord + "DTYP y\n",
+                   {1, oneRecordOutput, "Error line 3 : DTYP\n"}},
+        ReportCase{"typeTagBetweenRecords",
+                   oneRecord + "Type:",
+                   {1, oneRecordOutput, "Error line 3 : Type:\n"}},
+        // The trailer is written as soon as its end mark is read.
+        ReportCase{"recordAfterTrailer",
+                   oneRecord + "\f\n" + oneRecord,
+                   {1, oneRecordOutput + "\n", "Error line 4 : PV:\n"}},
+        ReportCase{"wordAfterTrailer",
+                   oneRecord + "\f extra",
+                   {1, oneRecordOutput + "\n", "Error line 3 : extra\n"}},
+        ReportCase{"markAfterTrailer",
+                   oneRecord + "$$end\n\f",
+                   {1, oneRecordOutput + "\n", "Error line 4 : \f\n"}}),
+    [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+TEST(ValueWords, JoinAndRewriteLinkOptions) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c"}, "a b c"},
+        {{"pump1.VAL", ".PP.MS"}, "pump1.VAL PP MS"},
+        {{"pump1.VAL.NPP.MS"}, "pump1.VAL NPP MS"},
+        {{"x.PP.NMS"}, "x PP NMS"},
+        {{"x.NPP.NMS", "y"}, "x NPP NMS y"},
+        // A rewritten word takes no blank, even after earlier words.
+        {{"a", "b.PP.MS"}, "ab PP MS"},
+        // The options are searched in a fixed order, and only the first
+        // place of the one found is rewritten.
+        {{"a.NPP.MS.PP.MS"}, "a.NPP.MS PP MS"},
+        {{"a.PP.NMS.PP.MS"}, "a.PP.NMS PP MS"},
+        {{"a.NPP.NMS.NPP.MS"}, "a.NPP.NMS NPP MS"},
+        {{"a.PP.MS.PP.MS"}, "a PP MS.PP.MS"},
+        {{"a.PP", ".MS", "PP.MS", ".pp.ms"}, "a.PP .MS PP.MS .pp.ms"},
+    };
+    for (const Case& c : cases) {
+        std::string fieldText;
+        for (const std::string& word : c.words) {
+            appendValueWord(fieldText, word);
+        }
+        EXPECT_EQ(fieldText, c.text) << testing::PrintToString(c.words);
+    }
+}
+
+// A field text past 999 characters comes out whole.
+TEST(Conversion, LongFieldTextKept) {
+    std::string words;
+    std::string joined;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string word = "w" + std::to_string(i);
+        words += (i % 10 == 9 ? "\n  " : " ") + word;
+        joined += (i == 0 ? "" : " ") + word;
+    }
+    EXPECT_EQ(convert(head + "DESC" + words + "\n$$end\n"),
+              (Conversion{0, headLine + "\t\tfield(DESC,\"" + joined + "\")\n\t}\n\n", ""}));
+}
+
+TEST(Conversion, ScannerFailureKeepsOutputSoFar) {
+    const std::string overflowing = oneRecord + head + "DESC " + std::string(16382, 'x') + "\n";
+    EXPECT_EQ(convert(overflowing), (Conversion{1, oneRecordOutput + headLine,
+                                                "fatal error - scanner input buffer overflow\n"}));
+
+    ScriptedSource source(oneRecord + head, SIZE_MAX, /*failAtEnd=*/true);
+    ReportScanner scanner(source);
+    StringSink output;
+    StringSink errors;
+    EXPECT_EQ(parseReport(scanner, output, errors), 1);
+    EXPECT_EQ(output.text, oneRecordOutput);
+    EXPECT_EQ(errors.text, "read() in flex scanner failed\n");
+}
+
+// Accepts `room` bytes, then fails every write.
+class FillingSink final : public ByteSink {
+  public:
+    explicit FillingSink(std::size_t room) : room_(room) {}
+    bool writeAll(const char* data, std::size_t size) override {
+        if (size > room_) {
+            room_ = 0;
+            return false;
+        }
+        text.append(data, size);
+        room_ -= size;
+        return true;
+    }
+    std::string failureReason() const override { return "No space left on device"; }
+    std::string text;
+
+  private:
+    std::size_t room_;
+};
+
+TEST(Conversion, FailedWriteStopsTheConversion) {
+    std::string report;
+    for (int i = 0; i < 20000; ++i) {
+        report +=
+            "PV: r" + std::to_string(i) + " Type: ai\nDTYP Soft Channel\nINP r.VAL .PP.MS\n$$end\n";
+    }
+    for (const std::size_t room : {std::size_t{0}, std::size_t{100000}}) {
+        ScriptedSource source(report);
+        ReportScanner scanner(source);
+        FillingSink output(room);
+        StringSink errors;
+        EXPECT_EQ(parseReport(scanner, output, errors), 1);
+        EXPECT_EQ(errors.text, "error writing standard output: No space left on device\n");
+        // Whole blocks only, and reading stops soon after the failure.
+        EXPECT_EQ(output.text.size() % OutputBuffer::defaultCapacity, 0u);
+        EXPECT_LT(source.requests.size() * ReportScanner::maxReadSize, report.size() / 2);
+    }
+    // A report small enough to fit the buffer fails at the final flush.
+    ScriptedSource source(oneRecord);
+    ReportScanner scanner(source);
+    FillingSink output(0);
+    StringSink errors;
+    EXPECT_EQ(parseReport(scanner, output, errors), 1);
+    EXPECT_EQ(errors.text, "error writing standard output: No space left on device\n");
+}
+
+} // namespace
+} // namespace pellum

@@ -1,0 +1,41 @@
+// Byte sources for driving the scanner from memory.
+#pragma once
+
+#include "reportIo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace pellum::test {
+
+// Hands out a fixed text, at most `largestRead` bytes a read, remembering
+// what each read asked for; optionally fails once the text is used up.
+class ScriptedSource final : public ByteSource {
+  public:
+    explicit ScriptedSource(std::string text, std::size_t largestRead = SIZE_MAX,
+                            bool failAtEnd = false)
+        : text_(std::move(text)), largestRead_(largestRead), failAtEnd_(failAtEnd) {}
+
+    long readSome(char* destination, std::size_t capacity) override {
+        requests.push_back(capacity);
+        if (offset_ == text_.size() && failAtEnd_) {
+            return -1;
+        }
+        const std::size_t count = std::min({capacity, largestRead_, text_.size() - offset_});
+        std::memcpy(destination, text_.data() + offset_, count);
+        offset_ += count;
+        return static_cast<long>(count);
+    }
+
+    std::vector<std::size_t> requests; // capacity asked by each read, in order
+
+  private:
+    std::string text_;
+    std::size_t offset_ = 0;
+    std::size_t largestRead_;
+    bool failAtEnd_;
+};
+
+} // namespace pellum::test
