@@ -126,7 +126,7 @@ std::vector<placedField> layOut(const std::vector<siteField>& fields, int16_t& r
     size_t next = 0;
     for (const siteField& field : fields) {
         if (std::strlen(field.prompt) > 23 || std::strlen(field.name) > 4) {
-            std::fprintf(stderr, "makeSite: field %s: name or prompt too long\n", field.name);
+            (void)std::fprintf(stderr, "makeSite: field %s: name or prompt too long\n", field.name);
             std::exit(1);
         }
         const int16_t size = naturalSize(field);
@@ -260,7 +260,7 @@ size_t offsetOf(const layout& type, const char* field) {
             return static_cast<size_t>(placed.spec.offset);
         }
     }
-    std::fprintf(stderr, "makeSite: %s has no field %s\n", type.name, field);
+    (void)std::fprintf(stderr, "makeSite: %s has no field %s\n", type.name, field);
     std::exit(1);
 }
 
@@ -368,38 +368,35 @@ kymsdr::fileBuilder buildSite(const std::vector<layout>& types) {
 
 bool writeHeader(const std::string& directory, const std::string& structName,
                  const std::vector<site::placedField>& fields) {
+    std::string text = "/* " + structName + ".h: record layout of the sample site, one member " +
+                       "per field */\n#ifndef INC" + structName + "H\n#define INC" + structName +
+                       "H\nstruct " + structName + " {\n";
+    for (const site::placedField& field : fields) {
+        text += field.declaration + "\n";
+    }
+    text += "};\n#endif /*INC" + structName + "H*/\n";
     const std::string path = directory + "/" + structName + ".h";
     std::FILE* out = std::fopen(path.c_str(), "w");
-    if (out == nullptr) {
-        std::fprintf(stderr, "makeSite: cannot write %s\n", path.c_str());
-        return false;
+    bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out != nullptr && std::fclose(out) != 0) {
+        written = false;
     }
-    std::fprintf(out, "/* %s.h: record layout of the sample site, one member per field */\n",
-                 structName.c_str());
-    std::fprintf(out, "#ifndef INC%sH\n#define INC%sH\n", structName.c_str(), structName.c_str());
-    std::fprintf(out, "struct %s {\n", structName.c_str());
-    for (const site::placedField& field : fields) {
-        std::fprintf(out, "%s\n", field.declaration.c_str());
+    if (!written) {
+        (void)std::fprintf(stderr, "makeSite: cannot write %s\n", path.c_str());
     }
-    std::fprintf(out, "};\n#endif /*INC%sH*/\n", structName.c_str());
-    const bool failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || failed) {
-        std::fprintf(stderr, "makeSite: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return written;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: makeSite <out.kymsdr> [<header directory>]\n");
+        (void)std::fprintf(stderr, "usage: makeSite <out.kymsdr> [<header directory>]\n");
         return 1;
     }
     const std::vector<layout> types = layOutSite();
     if (!buildSite(types).writeTo(argv[1])) {
-        std::fprintf(stderr, "makeSite: cannot write %s\n", argv[1]);
+        (void)std::fprintf(stderr, "makeSite: cannot write %s\n", argv[1]);
         return 1;
     }
     if (argc == 3) {

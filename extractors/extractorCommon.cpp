@@ -8,7 +8,7 @@ const char* chooseDefinitionFile(int argc, char** argv) {
 }
 
 std::unique_ptr<dbRoot> loadDefinitionFile(int argc, char** argv, const char* toolSource,
-                                           std::source_location where) {
+                                           int line) {
     const char* path = chooseDefinitionFile(argc, argv);
     FILE* input = std::fopen(path, "rb");
     if (input == nullptr) {
@@ -19,7 +19,7 @@ std::unique_ptr<dbRoot> loadDefinitionFile(int argc, char** argv, const char* to
     const int32_t status = dbRead(root.get(), input);
     std::fclose(input);
     if (status != 0) {
-        errPrintf(status, toolSource, static_cast<int>(where.line()), "dbRead");
+        errPrintf(status, toolSource, line, "dbRead");
         root.reset();
         std::exit(-1);
     }

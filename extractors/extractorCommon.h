@@ -6,7 +6,6 @@
 #include "dbTextOutput.h"
 
 #include <memory>
-#include <source_location>
 
 // The definition file a run reads: the one argument, or "default.kymsdr" with
 // none or with two or more.
@@ -14,11 +13,10 @@ const char* chooseDefinitionFile(int argc, char** argv);
 
 // Opens the chosen definition file and loads it into a new root. On failure
 // it reports on the tool's behalf (source path such as "../darrow") and ends
-// the program with status -1, before any output file is touched. The root is
-// released when the run ends, so that a run leaves nothing behind.
-std::unique_ptr<dbRoot>
-loadDefinitionFile(int argc, char** argv, const char* toolSource,
-                   std::source_location where = std::source_location::current());
+// the program with status -1 (the report names the caller's line), before any output file is
+// touched. The root is released when the run ends, so that a run leaves nothing behind.
+std::unique_ptr<dbRoot> loadDefinitionFile(int argc, char** argv, const char* toolSource,
+                                           int line = __builtin_LINE());
 
 // Opens an output file, or reports "Error opening file" and exits with -1.
 void openOutput(textOutput& output, const char* path);

@@ -112,14 +112,6 @@ void walk(dbRoot* root) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The reader reports every refusal on standard error; keep the run quiet.
-    if (FILE* quiet = std::freopen("/dev/null", "w", stderr)) {
-        (void)quiet;
-    }
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* stream = size == 0 ? std::fopen("/dev/null", "rb")
                              : fmemopen(const_cast<uint8_t*>(data), size, "rb");

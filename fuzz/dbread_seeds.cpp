@@ -162,7 +162,7 @@ const std::vector<seed> seeds = {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s seed_directory\n", argv[0]);
+        (void)std::fprintf(stderr, "usage: %s seed_directory\n", argv[0]);
         return 1;
     }
     for (const seed& s : seeds) {
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         s.build(file);
         const std::string path = std::string(argv[1]) + "/" + s.name + ".kymsdr";
         if (!file.writeTo(path)) {
-            std::fprintf(stderr, "cannot write seed %s\n", path.c_str());
+            (void)std::fprintf(stderr, "cannot write seed %s\n", path.c_str());
             return 1;
         }
     }

@@ -10,7 +10,7 @@ using namespace std::string_literals;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s seed_directory\n", argv[0]);
+        (void)std::fprintf(stderr, "usage: %s seed_directory\n", argv[0]);
         return 1;
     }
     const std::string head = "PV: r1 Type: ai\n";
@@ -30,12 +30,15 @@ int main(int argc, char** argv) {
     const std::string directory = argv[1];
     unsigned char schedule = 0;
     for (const auto& [name, report] : seeds) {
-        std::ofstream out(directory + "/" + name, std::ios::binary);
+        std::string path = directory;
+        path += '/';
+        path += name;
+        std::ofstream out(path, std::ios::binary);
         out.put(static_cast<char>(schedule));
         out << report;
         schedule = static_cast<unsigned char>(schedule * 37 + 11);
         if (!out) {
-            std::fprintf(stderr, "cannot write seed %s\n", name.c_str());
+            (void)std::fprintf(stderr, "cannot write seed %s\n", name.c_str());
             return 1;
         }
     }

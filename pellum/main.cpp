@@ -34,7 +34,7 @@ int writeUsage(const char* programName, pellum::ByteSink& output, pellum::ByteSi
 
 int main(int argc, char** argv) {
     // A closed pipe must show as a failed write, not end the process silently.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
     pellum::FdSink output(STDOUT_FILENO);
     pellum::FdSink errors(STDERR_FILENO);
     int status;

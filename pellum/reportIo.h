@@ -68,7 +68,7 @@ class StringSink final : public ByteSink {
 // per step rather than after every piece of a line.
 class OutputBuffer {
   public:
-    static constexpr std::size_t defaultCapacity = 64 * 1024;
+    static constexpr std::size_t defaultCapacity = std::size_t{64} * 1024;
 
     explicit OutputBuffer(ByteSink& sink, std::size_t capacity = defaultCapacity);
 

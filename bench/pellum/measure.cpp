@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s runs input_file|- command [argument...]\n", argv[0]);
+        (void)std::fprintf(stderr, "usage: %s runs input_file|- command [argument...]\n", argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "%s failed with status %d\n", argv[3], status);
+            (void)std::fprintf(stderr, "%s failed with status %d\n", argv[3], status);
             return 1;
         }
         best = seconds < best ? seconds : best;

@@ -76,18 +76,19 @@ void appendValue(std::string& out, Random& random, std::uint32_t recordCount) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s output_file megabytes\n", argv[0]);
+        (void)std::fprintf(stderr, "usage: %s output_file megabytes\n", argv[0]);
         return 1;
     }
     const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;
     std::FILE* file = std::fopen(argv[1], "wb");
     if (file == nullptr) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        (void)std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
     Random random;
     std::string out = "  KYM SHORT FORM REPORT\n  generated for the converter benchmark\n\f\n";
     std::uint64_t written = 0;
+    bool complete = true;
     for (std::uint32_t record = 0; written + out.size() < target; ++record) {
         out += "PV: rec" + std::to_string(record) +
                " Type: " + recordTypes[random.below(sizeof recordTypes / sizeof *recordTypes)];
@@ -100,13 +101,14 @@ int main(int argc, char** argv) {
         }
         out += random.below(8) == 0 ? "\f\n" : "$$end\n";
         if (out.size() > (1u << 20)) {
-            written += std::fwrite(out.data(), 1, out.size(), file);
+            complete = complete && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+            written += out.size();
             out.clear();
         }
     }
-    written += std::fwrite(out.data(), 1, out.size(), file);
-    if (std::fclose(file) != 0) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    complete = complete && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (std::fclose(file) != 0 || !complete) {
+        (void)std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;

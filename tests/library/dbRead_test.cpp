@@ -76,7 +76,7 @@ TEST_P(readerFailure, reportsStopsAndKeepsWhatWasLoaded) {
     EXPECT_TRUE(root->choiceDev->types[1]->texts.empty());
 }
 
-std::function<void(fileBuilder&)> withHeader(std::function<void(kymsdr::section&)> change) {
+std::function<void(fileBuilder&)> withHeader(const std::function<void(kymsdr::section&)>& change) {
     return [change](fileBuilder& file) {
         file.skipped({1, 2, 3, 4, 5, 6, 7, 8});
         change(file.last());
@@ -140,6 +140,14 @@ const failureCase failureCases[] = {
      },
      S_sdr_sumMismatch,
      {libReport(sumMismatch, "dbRead: SDR_ALLSUMS error")}},
+    // Compared over the stored text's length, which the new body does not have.
+    {"summaryShorterThanTheStoredOne",
+     [](fileBuilder& file) {
+         file.summary("a summary far longer than the next");
+         file.summary("a");
+     },
+     S_sdr_sumMismatch,
+     {libReport(sumMismatch, "adj_sdrSum error"), libReport(sumMismatch, adjFunFailed)}},
     {"summaryTextDiffers",
      [](fileBuilder& file) {
          file.summary("site A");
@@ -176,7 +184,7 @@ TEST(dbReadHeader, readErrorThatIsNotEndOfFile) {
     testing::internal::CaptureStderr();
     const int32_t status = dbRead(root.get(), stream);
     const auto reports = kymsdr::reportLines(testing::internal::GetCapturedStderr());
-    std::fclose(stream);
+    (void)std::fclose(stream);
     EXPECT_EQ(status, S_sdr_readFail);
     EXPECT_EQ(reports, std::vector<std::string>{libReport(readFail, "dbRead: READHEADER")});
 }

@@ -364,6 +364,19 @@ TEST(endOfFileStep, withoutDeviceChoicesNoPromptGroupChanges) {
     EXPECT_EQ(promptGroupOf(*root, boIndex, "DTYP"), 15);
 }
 
+// Device choice slots beyond the descriptions: the step looks for a DTYP
+// field only where a description exists.
+TEST(endOfFileStep, deviceChoiceSlotsBeyondTheDescriptions) {
+    fileBuilder file;
+    file.typeNames({nullopt, "ai", "ao", "bo"});
+    file.recordDescriptions({nullopt, aiType()});
+    file.deviceChoices({nullopt, nullopt, nullopt, devChoiceList{devChoiceSpec{0, "Soft"}}});
+    auto root = rootPtr(dbNewRoot());
+    ASSERT_EQ(readInto(root.get(), file).status, 0);
+    EXPECT_EQ(promptGroupOf(*root, aiIndex, "DTYP"), 0);
+    expectTexts(root->choiceDev->types.at(3)->texts, {"Soft"});
+}
+
 // ---- The builder's bytes -------------------------------------------------------------------
 
 // The builder and the reader share no code; pin the builder to bytes worked

@@ -46,8 +46,11 @@ void PrintTo(const boundsCase& c, std::ostream* out) {
 }
 
 using patch = std::function<void(bodyBuilder&)>;
+// Finds a body offset by following offsets from the start of the body.
+using where = std::function<uint32_t(const bodyBuilder&)>;
 
-std::function<void(fileBuilder&)> corrupt(std::function<void(fileBuilder&)> add, patch change) {
+std::function<void(fileBuilder&)> corrupt(const std::function<void(fileBuilder&)>& add,
+                                          const patch& change) {
     return [add, change](fileBuilder& file) {
         add(file);
         change(file.last().body);
@@ -55,29 +58,28 @@ std::function<void(fileBuilder&)> corrupt(std::function<void(fileBuilder&)> add,
 }
 
 // Points the word at `at` somewhere that no structure fits.
-patch outside(std::function<uint32_t(const bodyBuilder&)> at, uint32_t beyond = 0) {
+patch outside(const where& at, uint32_t beyond = 0) {
     return [at, beyond](bodyBuilder& body) { body.patchU32(at(body), body.size() + beyond); };
 }
-patch setWord(std::function<uint32_t(const bodyBuilder&)> at, uint32_t value) {
+patch setWord(const where& at, uint32_t value) {
     return [at, value](bodyBuilder& body) { body.patchU32(at(body), value); };
 }
-patch setShort(std::function<uint32_t(const bodyBuilder&)> at, int16_t value) {
+patch setShort(const where& at, int16_t value) {
     return [at, value](bodyBuilder& body) { body.patchI16(at(body), value); };
 }
-patch unterminated(std::function<uint32_t(const bodyBuilder&)> at) {
+patch unterminated(const where& at) {
     return [at](bodyBuilder& body) { body.retargetUnterminated(at(body), "text"); };
 }
 
-using where = std::function<uint32_t(const bodyBuilder&)>;
 where word(uint32_t at) {
     return [at](const bodyBuilder&) { return at; };
 }
 // Entry `index` of the array whose offset is in the word found by `array`.
-where entry(where array, uint32_t index) {
+where entry(const where& array, uint32_t index) {
     return [array, index](const bodyBuilder& body) { return body.u32At(array(body)) + 4 * index; };
 }
 // Member `member` of the structure whose offset is in the word found by `structure`.
-where member(where structure, uint32_t memberOffset) {
+where member(const where& structure, uint32_t memberOffset) {
     return [structure, memberOffset](const bodyBuilder& body) {
         return body.u32At(structure(body)) + memberOffset;
     };

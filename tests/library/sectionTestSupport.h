@@ -41,7 +41,7 @@ inline readResult readInto(dbRoot* root, const kymsdr::byteVector& bytes) {
     result.status = dbRead(root, stream);
     result.reports = kymsdr::reportLines(testing::internal::GetCapturedStderr());
     result.position = std::ftell(stream);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return result;
 }
 

@@ -193,8 +193,9 @@ class fileBuilder {
     // Bytes after the last section (a fragment of a header, for instance).
     fileBuilder& trailing(const byteVector& bytes);
 
-    // With misalign set, every section built afterwards puts one pad byte after
-    // its leading offset words, so that every inner 16/32-bit value lies at an odd offset.
+    // With misalign set, every definition section built afterwards puts one pad
+    // byte after its leading offset words, so that every 16/32-bit value behind
+    // them lies at an odd body offset.
     bool misalign = false;
 
     section& last() { return sections_.back(); }

@@ -17,7 +17,7 @@ namespace {
 
 // A builder misuse is a fault of the test that made it, never of the code under test.
 [[noreturn]] void builderFault(const char* what) {
-    std::fprintf(stderr, "kymsdrBuilder: %s\n", what);
+    (void)std::fprintf(stderr, "kymsdrBuilder: %s\n", what);
     std::abort();
 }
 

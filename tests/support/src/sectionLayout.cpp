@@ -86,10 +86,11 @@ void putFieldDescription(layout& out, const fieldSpec& field) {
     bodyBuilder& body = out.body();
     const uint32_t at = body.zeros(fieldDesSize);
     uint8_t* des = body.bytes().data() + at;
-    std::memcpy(des, field.prompt.data(), std::min<size_t>(field.prompt.size(), 24));
-    char name[5] = {' ', ' ', ' ', ' ', 0};
-    std::memcpy(name, field.name.data(), std::min<size_t>(field.name.size(), 5));
-    std::memcpy(des + 24, name, 5);
+    // Fixed-width members: the prompt is zero-filled, the name blank-padded.
+    std::copy_n(field.prompt.begin(), std::min<size_t>(field.prompt.size(), 24), des);
+    const uint8_t blanks[5] = {' ', ' ', ' ', ' ', 0};
+    std::copy_n(blanks, 5, des + 24);
+    std::copy_n(field.name.begin(), std::min<size_t>(field.name.size(), 5), des + 24);
     const std::pair<uint32_t, int16_t> members[] = {
         {30, field.offset},   {32, field.size},        {34, field.special}, {36, field.fieldType},
         {38, field.ppFlag},   {40, field.menuIndex},   {42, field.hexBase}, {44, field.promptGroup},

@@ -12,7 +12,7 @@ std::FILE* openStream(const byteVector& bytes) {
     const bool written =
         bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
     if (!written || std::fflush(stream) != 0) {
-        std::fclose(stream);
+        (void)std::fclose(stream);
         return nullptr;
     }
     std::rewind(stream);
