@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     const auto root = loadDefinitionFile(argc, argv, "../darrow");
     const char* path = chooseDefinitionFile(argc, argv);
 
-    textOutput output;
+    textOutput output(stdout);
     openOutput(output, "driver.dbd");
     if (const driverTable* drivers = root->drvTable.get()) {
         for (size_t i = 0; i < drivers->names.size(); ++i) {

@@ -35,7 +35,6 @@ void openOutput(textOutput& output, const char* path) {
 
 void finishOutput(textOutput& output) {
     if (!output.finish()) {
-        std::printf("Error writing file %s\n", output.path().c_str());
         std::exit(-1);
     }
 }

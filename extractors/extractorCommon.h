@@ -18,8 +18,11 @@ const char* chooseDefinitionFile(int argc, char** argv);
 std::unique_ptr<dbRoot> loadDefinitionFile(int argc, char** argv, const char* toolSource,
                                            int line = __builtin_LINE());
 
-// Opens an output file, or reports "Error opening file" and exits with -1.
+// Opens an output file, or reports "Error opening file" and exits with -1. The
+// extractors report file errors on standard output: make outputs with
+// textOutput output(stdout).
 void openOutput(textOutput& output, const char* path);
 
-// Closes an output file, or reports that it could not be written and exits with -1.
+// Closes an output file, or exits with -1 when it could not be written
+// completely (the output has reported it).
 void finishOutput(textOutput& output);

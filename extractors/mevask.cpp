@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string fileName = std::string(menuName) + ".dbd";
-        textOutput output;
+        textOutput output(stdout);
         openOutput(output, fileName.c_str());
         output.print("menu(%s) {\n", menuName);
         for (size_t j = 0; j < menu->choices.size(); ++j) {

@@ -22,7 +22,7 @@ const char* recordTypeName(const dbRoot* root, size_t t) {
 int main(int argc, char** argv) {
     const auto root = loadDefinitionFile(argc, argv, "../tobrin");
 
-    textOutput output;
+    textOutput output(stdout);
     openOutput(output, "device.dbd");
     // Without device support or device choices there is nothing to pair.
     if (root->devSup && root->choiceDev) {

@@ -13,21 +13,25 @@
 namespace pellum {
 namespace {
 
-// Character classes, one byte each: the kind of single-character step, and
-// two flag bits for the characters that runs are made of.
+constexpr std::size_t chunkSize = 64; // characters per mask word
+// Mask words for the character before, the held text and both end markers,
+// and one more so that tokenSlack characters can always be read.
+constexpr std::size_t chunkCount = (ReportScanner::bufferCapacity + 2) / chunkSize + 2;
+static_assert(ReportScanner::bufferCapacity + 2 + ReportScanner::tokenSlack <=
+              chunkCount * chunkSize);
+
+// Character classes: flag bits.
 enum : std::uint8_t {
-    separatorClass = 0, // skipped
-    newlineClass = 1,   // skipped and counted
-    formFeedClass = 2,  // an end mark of its own
-    nulClass = 3,       // a separator, or the end marker of the held text
-    wordBit = 4,        // may be part of a WORD
-    fieldBit = 8,       // may be part of a FIELD_NAME
+    wordBit = 1,          // may be part of a WORD
+    fieldBit = 2,         // may be part of a FIELD_NAME
+    newlineBit = 4,       // a newline: skipped and counted
+    formFeedOrNulBit = 8, // an end mark, or a NUL (a separator, or the end marker of the text)
 };
 
 constexpr std::array<std::uint8_t, 256> makeCharClasses() {
     std::array<std::uint8_t, 256> classes{};
     for (int c = 0; c < 256; ++c) {
-        std::uint8_t cls = separatorClass;
+        std::uint8_t cls = 0; // a separator
         if (c >= 33 && c <= 126 && c != '"' && c != '\\' && c != '`') {
             cls = wordBit;
             if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_') {
@@ -36,11 +40,9 @@ constexpr std::array<std::uint8_t, 256> makeCharClasses() {
         } else if (c >= 128) {
             cls = wordBit;
         } else if (c == '\n') {
-            cls = newlineClass;
-        } else if (c == '\f') {
-            cls = formFeedClass;
-        } else if (c == 0) {
-            cls = nulClass;
+            cls = newlineBit;
+        } else if (c == '\f' || c == 0) {
+            cls = formFeedOrNulBit;
         }
         classes[static_cast<std::size_t>(c)] = cls;
     }
@@ -49,181 +51,171 @@ constexpr std::array<std::uint8_t, 256> makeCharClasses() {
 
 constexpr std::array<std::uint8_t, 256> charClasses = makeCharClasses();
 
-std::uint8_t classOf(char c) {
-    return charClasses[static_cast<unsigned char>(c)];
-}
+[[maybe_unused]] std::uint8_t classOf(char c) { return charClasses[static_cast<unsigned char>(c)]; }
 
-// Text is classified 16 characters at a time; the slack after the end
-// markers lets a block be loaded whole wherever the scan stands. The end
-// marker is no word character and no separator, so it stops every search.
-constexpr std::size_t blockSize = 16;
-constexpr std::size_t storageSize = ReportScanner::bufferCapacity + 2 + blockSize;
-
-// One bit per character of a block, the first character in bit 0.
-struct BlockClasses {
-    unsigned skipped;  // separators and newlines
-    unsigned newlines; // newlines
-    unsigned runEnds;  // characters that end a run of word characters
-    unsigned notField; // characters that cannot be part of a field name
-    unsigned dots;     // '.' characters
+// One bit per character of a chunk, the first character in bit 0.
+struct ChunkClasses {
+    std::uint64_t words;          // word characters
+    std::uint64_t formFeedsNuls;  // form feeds and NULs
+    std::uint64_t newlines;       // newlines
+    std::uint64_t notField;       // characters that cannot be part of a field name
+    std::uint64_t dots;           // '.' characters
 };
 
-BlockClasses classifyBlock(const char* text) {
+ChunkClasses classifyChunk(const char* text) {
+    ChunkClasses classes{};
 #if defined(PELLUM_VECTOR_SCAN)
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const auto equal = [&block](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
-    // Unsigned range tests: lowest <= c <= lowest + span.
-    const auto within = [&block](char lowest, char span) {
-        const __m128i offset = _mm_sub_epi8(block, _mm_set1_epi8(lowest));
-        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
-    };
-    const __m128i control = within(0, ' '); // NUL to blank
-    const __m128i dropped =
-        _mm_or_si128(_mm_or_si128(equal('"'), equal('\\')), _mm_or_si128(equal('`'), equal(127)));
-    const __m128i runEnds = _mm_or_si128(control, dropped);
-    const __m128i stops = _mm_or_si128(equal('\0'), equal('\f'));
-    const __m128i field = _mm_or_si128(_mm_or_si128(within('0', 9), within('A', 25)), equal('_'));
-    const auto bits = [](__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); };
-    return {bits(_mm_andnot_si128(stops, runEnds)), bits(equal('\n')), bits(runEnds),
-            ~bits(field) & 0xffffu, bits(equal('.'))};
+    for (unsigned part = 0; part < chunkSize / 16; ++part) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
+        const auto equal = [&block](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+        // Unsigned range test: lowest <= c <= lowest + span.
+        const auto within = [&block](char lowest, char span) {
+            const __m128i offset = _mm_sub_epi8(block, _mm_set1_epi8(lowest));
+            return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+        };
+        const auto bits = [part](__m128i mask) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask)))
+                   << (16 * part);
+        };
+        const __m128i notWord =
+            _mm_or_si128(_mm_or_si128(within(0, ' '), equal('"')),
+                         _mm_or_si128(_mm_or_si128(equal('\\'), equal('`')), equal(127)));
+        const __m128i field =
+            _mm_or_si128(_mm_or_si128(within('0', 9), within('A', 25)), equal('_'));
+        classes.words |= bits(notWord);
+        classes.formFeedsNuls |= bits(_mm_or_si128(equal('\0'), equal('\f')));
+        classes.newlines |= bits(equal('\n'));
+        classes.notField |= bits(field);
+        classes.dots |= bits(equal('.'));
+    }
+    classes.words = ~classes.words;
+    classes.notField = ~classes.notField;
 #else
-    BlockClasses classes{};
-    for (unsigned at = 0; at < blockSize; ++at) {
+    for (unsigned at = 0; at < chunkSize; ++at) {
         const std::uint8_t cls = classOf(text[at]);
-        const unsigned bit = 1u << at;
-        classes.skipped |= cls == separatorClass || cls == newlineClass ? bit : 0;
-        classes.newlines |= cls == newlineClass ? bit : 0;
-        classes.runEnds |= cls & wordBit ? 0 : bit;
+        const std::uint64_t bit = std::uint64_t{1} << at;
+        classes.words |= cls & wordBit ? bit : 0;
+        classes.formFeedsNuls |= cls & formFeedOrNulBit ? bit : 0;
+        classes.newlines |= cls & newlineBit ? bit : 0;
         classes.notField |= cls & fieldBit ? 0 : bit;
         classes.dots |= text[at] == '.' ? bit : 0;
     }
-    return classes;
 #endif
+    return classes;
 }
 
-unsigned bitCount(unsigned bits) {
-    unsigned count = 0;
-    for (; bits != 0; bits &= bits - 1) {
-        ++count; // seldom more than one: cheaper than a population count call
+unsigned firstBit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+
+// Bits from `from` up to, not including, `to` of masks that cover the text
+// 64 characters to a word.
+template <typename Visit> void forBitsBetween(std::size_t from, std::size_t to, Visit visit) {
+    while (from < to) {
+        const std::size_t chunk = from / chunkSize;
+        const unsigned low = static_cast<unsigned>(from % chunkSize);
+        const std::size_t chunkEnd = (chunk + 1) * chunkSize;
+        const unsigned high = to < chunkEnd ? static_cast<unsigned>(to % chunkSize) : 64;
+        std::uint64_t mask = ~std::uint64_t{0} << low;
+        if (high < 64) {
+            mask &= (std::uint64_t{1} << high) - 1;
+        }
+        visit(chunk, mask);
+        from = chunkEnd;
     }
-    return count;
-}
-
-unsigned firstBit(unsigned bits) {
-    return static_cast<unsigned>(__builtin_ctz(bits));
 }
 
 } // namespace
 
-int ReportScanner::fail(const char* message) {
+// The held text with one mask word of each kind per 64 characters.
+struct ReportScanner::Buffer {
+    // Character before, held text, two NUL end markers, slack.
+    char text[chunkCount * chunkSize];
+    std::uint64_t words[chunkCount];    // word characters
+    std::uint64_t events[chunkCount];   // starts of runs, form feeds, NULs
+    std::uint64_t newlines[chunkCount]; // newlines
+    std::uint64_t notField[chunkCount]; // characters outside field names
+    std::uint64_t dots[chunkCount];     // '.' characters
+};
+
+ReportScanner::ReportScanner(ByteSource& source) : source_(source) {}
+ReportScanner::~ReportScanner() = default;
+
+std::int64_t ReportScanner::lineCount() const {
+    std::int64_t lines = linesBefore_;
+    if (buffer_) {
+        forBitsBetween(1, position_, [&](std::size_t chunk, std::uint64_t mask) {
+            lines += __builtin_popcountll(buffer_->newlines[chunk] & mask);
+        });
+    }
+    return lines;
+}
+
+int ReportScanner::fail(const char* message, std::size_t position) {
+    position_ = position;
+    linesBefore_ = lineCount();
     failureMessage_ = message;
+    return endOfText(SCAN_FAILED);
+}
+
+// Ends the scan: the buffer goes, the line count stays.
+int ReportScanner::endOfText(int kind) {
+    if (kind == END_OF_INPUT && buffer_) {
+        position_ = heldEnd_;
+        linesBefore_ = lineCount();
+    }
     finished_ = true;
-    storage_.reset();
+    buffer_.reset();
     tokenText_ = {};
-    return SCAN_FAILED;
+    return kind;
 }
 
-int ReportScanner::nextReportToken() {
-    if (finished_) {
-        tokenText_ = {};
-        return failureMessage_ != nullptr ? SCAN_FAILED : END_OF_INPUT;
+void ReportScanner::classifyHeldText() {
+    Buffer& buffer = *buffer_;
+    std::uint64_t previousWord = 0; // word bit of the character before a chunk
+    for (std::size_t chunk = 0; chunk <= (heldEnd_ + 1) / chunkSize; ++chunk) {
+        const ChunkClasses classes = classifyChunk(buffer.text + chunk * chunkSize);
+        buffer.words[chunk] = classes.words;
+        buffer.events[chunk] =
+            (classes.words & ~((classes.words << 1) | previousWord)) | classes.formFeedsNuls;
+        buffer.newlines[chunk] = classes.newlines;
+        buffer.notField[chunk] = classes.notField;
+        buffer.dots[chunk] = classes.dots;
+        previousWord = classes.words >> 63;
     }
-    if (!storage_) {
-        storage_.reset(new (std::nothrow) char[storageSize]);
-        if (!storage_) {
-            return fail(outOfMemoryMessage);
-        }
-        // The newline in front makes the first line of the input a line start.
-        std::memset(storage_.get(), 0, storageSize);
-        storage_[0] = '\n';
-        position_ = heldEnd_ = 1;
-    }
-    for (;;) {
-        const BlockClasses classes = classifyBlock(storage_.get() + position_);
-        const unsigned stops = ~classes.skipped & 0xffffu;
-        if (stops == 0) {
-            lineCount_ += bitCount(classes.newlines);
-            position_ += blockSize;
-            continue;
-        }
-        const unsigned first = firstBit(stops);
-        lineCount_ += bitCount(classes.newlines & ((1u << first) - 1));
-        position_ += first;
-        if (!((classes.runEnds >> first) & 1)) {
-            // A word character. A run that ends inside the block before the
-            // end marker is complete; any other takes the long way.
-            const unsigned ends = classes.runEnds >> first;
-            if (ends != 0) {
-                const unsigned length = firstBit(ends);
-                if (position_ + length < heldEnd_) {
-                    const unsigned run = (1u << length) - 1;
-                    tokenHasDot_ = ((classes.dots >> first) & run) != 0;
-                    return endRun(position_, position_ + length,
-                                  ((classes.notField >> first) & run) == 0);
-                }
-            }
-            return scanLongRun();
-        }
-        if (storage_[position_] == '\f') {
-            tokenText_ = std::string_view(storage_.get() + position_, 1);
-            ++position_;
-            return END_MARK;
-        }
-        if (position_ < heldEnd_) {
-            ++position_; // a NUL of the input
-            continue;
-        }
-        std::size_t tokenStart = position_;
-        const Refill refilled = refill(tokenStart);
-        if (refilled == Refill::failed) {
-            return SCAN_FAILED;
-        }
-        if (refilled == Refill::noMore) {
-            finished_ = true;
-            storage_.reset();
-            tokenText_ = {};
-            return END_OF_INPUT;
-        }
-    }
+    // The character before the text is never scanned itself.
+    buffer.events[0] &= ~std::uint64_t{1};
 }
 
-int ReportScanner::scanLongRun() {
-    std::size_t start = position_;
-    for (;;) {
-        unsigned ends;
-        while ((ends = classifyBlock(storage_.get() + position_).runEnds) == 0) {
-            position_ += blockSize;
-        }
-        position_ += firstBit(ends);
-        // The run ends at a character that is no word character, unless that
-        // character is the end marker of the held text.
-        if (position_ < heldEnd_) {
-            break;
-        }
-        const Refill refilled = refill(start);
-        if (refilled == Refill::failed) {
-            return SCAN_FAILED;
-        }
-        if (refilled == Refill::noMore) {
-            break;
-        }
-    }
-    const std::string_view run(storage_.get() + start, position_ - start);
-    tokenHasDot_ = run.find('.') != std::string_view::npos;
-    bool fieldName = true;
-    for (std::size_t at = 0; at < run.size() && fieldName; ++at) {
-        fieldName = (classOf(run[at]) & fieldBit) != 0;
-    }
-    return endRun(start, position_, fieldName);
+void ReportScanner::seek(std::size_t position) {
+    position_ = position;
+    eventChunk_ = position / chunkSize;
+    eventBits_ = buffer_->events[eventChunk_] & (~std::uint64_t{0} << (position % chunkSize));
 }
 
-int ReportScanner::endRun(std::size_t start, std::size_t end, bool fieldNameCharacters) {
-    const char* text = storage_.get() + start;
-    const std::size_t length = end - start;
+inline int ReportScanner::runToken(std::size_t start, std::size_t end) {
+    const Buffer& buffer = *buffer_;
+    if (end / chunkSize != eventChunk_) {
+        seek(end); // no event lies inside a run
+    }
     position_ = end;
+    const char* text = buffer.text + start;
+    const std::size_t length = end - start;
     tokenText_ = std::string_view(text, length);
+    std::uint64_t notField = 0;
+    std::uint64_t dots = 0;
+    const std::size_t chunk = start / chunkSize;
+    if ((end - 1) / chunkSize == chunk) {
+        const std::uint64_t mask = (~std::uint64_t{0} >> (chunkSize - length)) << (start % chunkSize);
+        notField = buffer.notField[chunk] & mask;
+        dots = buffer.dots[chunk] & mask;
+    } else {
+        forBitsBetween(start, end, [&](std::size_t at, std::uint64_t mask) {
+            notField |= buffer.notField[at] & mask;
+            dots |= buffer.dots[at] & mask;
+        });
+    }
+    tokenHasDot_ = dots != 0;
     const bool atLineStart = text[-1] == '\n';
-    if (atLineStart && fieldNameCharacters) {
+    if (atLineStart && notField == 0) {
         return FIELD_NAME;
     }
     // The keywords are rare: a cheap test first.
@@ -241,11 +233,74 @@ int ReportScanner::endRun(std::size_t start, std::size_t end, bool fieldNameChar
     return WORD;
 }
 
-ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
-    if (position_ > heldEnd_) {
-        fail(bufferMissedMessage);
-        return Refill::failed;
+int ReportScanner::nextReportToken() {
+    if (finished_) {
+        tokenText_ = {};
+        return failureMessage_ != nullptr ? SCAN_FAILED : END_OF_INPUT;
     }
+    if (!buffer_) {
+        buffer_.reset(new (std::nothrow) Buffer);
+        if (!buffer_) {
+            return fail(outOfMemoryMessage, position_);
+        }
+        // The newline in front makes the first line of the input a line start.
+        std::memset(buffer_->text, 0, sizeof buffer_->text);
+        buffer_->text[0] = '\n';
+        classifyHeldText();
+        seek(1);
+    }
+    const Buffer& buffer = *buffer_;
+    for (;;) {
+        // The end marker is an event, so a word with one is always found.
+        while (eventBits_ == 0) {
+            eventBits_ = buffer.events[++eventChunk_];
+        }
+        const unsigned bit = firstBit(eventBits_);
+        std::size_t start = eventChunk_ * chunkSize + bit;
+        eventBits_ &= eventBits_ - 1;
+        if ((buffer.words[eventChunk_] >> bit) & 1) {
+            // A run: it ends at the first character that is no word character.
+            std::uint64_t ends = ~buffer.words[eventChunk_] & (~std::uint64_t{0} << bit);
+            std::size_t chunk = eventChunk_;
+            while (ends == 0) {
+                ends = ~buffer.words[++chunk];
+            }
+            const std::size_t end = chunk * chunkSize + firstBit(ends);
+            if (end < heldEnd_) {
+                return runToken(start, end);
+            }
+            // It runs into the end marker: read on and scan it again.
+            const Refill refilled = refill(start);
+            if (refilled == Refill::failed) {
+                return SCAN_FAILED;
+            }
+            if (refilled == Refill::noMore) {
+                seek(heldEnd_);
+                return runToken(start, heldEnd_);
+            }
+            seek(start);
+            continue;
+        }
+        if (buffer.text[start] == '\f') {
+            position_ = start + 1;
+            tokenText_ = std::string_view(buffer.text + start, 1);
+            return END_MARK;
+        }
+        if (start < heldEnd_) {
+            continue; // a NUL of the input
+        }
+        const Refill refilled = refill(start);
+        if (refilled == Refill::failed) {
+            return SCAN_FAILED;
+        }
+        if (refilled == Refill::noMore) {
+            return endOfText(END_OF_INPUT);
+        }
+        seek(start);
+    }
+}
+
+ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
     if (inputEnded_) {
         return Refill::noMore;
     }
@@ -253,22 +308,27 @@ ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
     const std::size_t moved = heldEnd_ - (tokenStart - 1);
     const long room = static_cast<long>(bufferCapacity) - static_cast<long>(moved) - 1;
     if (room <= 0) {
-        fail(overflowMessage);
+        fail(overflowMessage, tokenStart);
         return Refill::failed;
     }
-    std::memmove(storage_.get(), storage_.get() + tokenStart - 1, moved);
+    position_ = tokenStart;
+    linesBefore_ = lineCount();
+    char* text = buffer_->text;
+    std::memmove(text, text + tokenStart - 1, moved);
     tokenStart = 1;
-    position_ = heldEnd_ = moved;
-    const std::size_t wanted =
-        room < static_cast<long>(maxReadSize) ? static_cast<std::size_t>(room) : maxReadSize;
-    const long count = source_.readSome(storage_.get() + heldEnd_, wanted);
+    position_ = 1;
+    heldEnd_ = moved;
+    const std::size_t wanted = room < static_cast<long>(maxReadSize) ? static_cast<std::size_t>(room)
+                                                                       : maxReadSize;
+    const long count = source_.readSome(text + heldEnd_, wanted);
     if (count < 0 || static_cast<std::size_t>(count) > wanted) {
-        fail(readFailedMessage);
+        fail(readFailedMessage, tokenStart);
         return Refill::failed;
     }
     heldEnd_ += static_cast<std::size_t>(count);
-    storage_[heldEnd_] = '\0';
-    storage_[heldEnd_ + 1] = '\0';
+    text[heldEnd_] = '\0';
+    text[heldEnd_ + 1] = '\0';
+    classifyHeldText();
     if (count > 0) {
         return Refill::more;
     }

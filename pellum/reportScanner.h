@@ -26,6 +26,11 @@
 //   min(8192, 16384 - moved - 1)
 // bytes; when that is 0 or less the token cannot grow and scanning fails.
 // Hence a token may be at most 16381 characters long.
+//
+// After each refill the held text is classified once, 64 characters to a
+// mask word (word characters, token starts, newlines...); tokens are then
+// taken from the masks with bit operations rather than character by
+// character, and newlines are counted only when the count is asked for.
 #pragma once
 
 #include "reportIo.h"
@@ -53,14 +58,15 @@ class ReportScanner {
   public:
     static constexpr std::size_t bufferCapacity = 16384;
     static constexpr std::size_t maxReadSize = 8192;
+    // Characters that may be read past the end of any token's text.
+    static constexpr std::size_t tokenSlack = 16;
 
     static constexpr const char* outOfMemoryMessage = "out of dynamic memory in yy_create_buffer()";
     static constexpr const char* overflowMessage = "fatal error - scanner input buffer overflow";
     static constexpr const char* readFailedMessage = "read() in flex scanner failed";
-    static constexpr const char* bufferMissedMessage =
-        "fatal flex scanner internal error--end of buffer missed";
 
-    explicit ReportScanner(ByteSource& source) : source_(source) {}
+    explicit ReportScanner(ByteSource& source);
+    ~ReportScanner();
     ReportScanner(const ReportScanner&) = delete;
     ReportScanner& operator=(const ReportScanner&) = delete;
 
@@ -74,32 +80,37 @@ class ReportScanner {
     // its strings pays no allocation per word.
     void copyTokenValue(std::string& into) const { into.assign(tokenText_); }
     // Text of the last token returned, valid until the next call; empty at
-    // the end of input.
+    // the end of input. tokenSlack more characters may be read after it.
     std::string_view tokenText() const { return tokenText_; }
     // Whether the text of the last WORD or FIELD_NAME holds a '.'.
     bool tokenHasDot() const { return tokenHasDot_; }
-    // Newlines scanned so far.
-    std::int64_t lineCount() const { return lineCount_; }
+    // Newlines scanned so far: those before the end of the last token.
+    std::int64_t lineCount() const;
     // Why scanning failed, or null.
     const char* failureMessage() const { return failureMessage_; }
 
   private:
+    struct Buffer;
     enum class Refill { more, noMore, failed };
 
-    int scanLongRun();
-    int endRun(std::size_t start, std::size_t end, bool fieldNameCharacters);
+    int runToken(std::size_t start, std::size_t end);
+    int endOfText(int kind);
     Refill refill(std::size_t& tokenStart);
-    int fail(const char* message);
+    void classifyHeldText();
+    void seek(std::size_t position);
+    int fail(const char* message, std::size_t position);
 
     ByteSource& source_;                   // where the report comes from
-    std::unique_ptr<char[]> storage_;      // character before, held text, two NULs
-    std::size_t position_ = 1;             // scan position in storage_
+    std::unique_ptr<Buffer> buffer_;       // the held text and its masks
+    std::size_t position_ = 1;             // scan position in the held text
     std::size_t heldEnd_ = 1;              // index of the first end marker
+    std::size_t eventChunk_ = 0;           // mask word of the scan position
+    std::uint64_t eventBits_ = 0;          // events of that word not yet taken
     bool inputEnded_ = false;              // a read returned nothing: read no more
     bool finished_ = false;                // END_OF_INPUT or SCAN_FAILED returned
     std::string_view tokenText_;           // text of the last token returned
     bool tokenHasDot_ = false;             // tokenText_ holds a '.'; set for runs
-    std::int64_t lineCount_ = 0;           // newlines scanned so far
+    std::int64_t linesBefore_ = 0;         // newlines of text no longer held
     const char* failureMessage_ = nullptr; // set when scanning failed
 };
 

@@ -63,7 +63,7 @@ template <typename T> T initialAs(const fldDes& field) {
 // The menu line of a menu field. An index without a menu still gets its line,
 // under a name that says so, rather than losing the field's menu altogether;
 // the run says which field it was.
-bool writeMenuLine(outputWriter& output, const fldDes& field, const runState& run) {
+bool writeMenuLine(textOutput& output, const fldDes& field, const runState& run) {
     const int index = field.menuIndex;
     if (field.fieldType == DBF_MENU_GLOBAL) {
         if (index >= 0 && index < GLOBAL_MENU_COUNT) {
@@ -86,12 +86,12 @@ bool writeMenuLine(outputWriter& output, const fldDes& field, const runState& ru
     return output.print("\t\tmenu(undefinedRecordMenu%d)\n", index);
 }
 
-bool writeUnsigned16Initial(outputWriter& output, const fldDes& field) {
+bool writeUnsigned16Initial(textOutput& output, const fldDes& field) {
     const uint16_t value = initialAs<uint16_t>(field);
     return value == 0 || output.print("\t\tinitial(\"%u\")\n", static_cast<unsigned>(value));
 }
 
-fieldBlockResult writeTypeLines(outputWriter& output, const fldDes& field, runState& run,
+fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runState& run,
                                 const std::string& declaration) {
     bool ok = true;
     switch (field.fieldType) {
@@ -161,7 +161,7 @@ fieldBlockResult writeTypeLines(outputWriter& output, const fldDes& field, runSt
 
 } // namespace
 
-fieldBlockResult writeFieldDefinition(outputWriter& output, const fldDes& field, runState& run) {
+fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, runState& run) {
     if (field.fieldType < 0 || field.fieldType >= fieldTypeCount) {
         // No block can describe it; a damaged description ends the run.
         (void)std::fprintf(stderr, "field %s has unknown field type %d\n",

@@ -11,4 +11,4 @@ enum class fieldBlockResult {
 
 // Writes the field's block to output. A no-access field is described by its
 // declaration in the run's header and left out when there is none.
-fieldBlockResult writeFieldDefinition(outputWriter& output, const fldDes& field, runState& run);
+fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, runState& run);

@@ -57,7 +57,7 @@ const fldDes* firstUserOfMenu(const typeDes& type, size_t menuIndex) {
 
 // The field blocks, between the frame lines unless in commonMode.
 bool writeRecordType(runState& run, const typeDes& type) {
-    outputWriter& output = *run.output;
+    textOutput& output = *run.output;
     const std::vector<std::unique_ptr<fldDes>>& fields = type.fields;
     size_t first = 0;
     if (!run.commonMode) {
@@ -92,7 +92,7 @@ bool writeRecordType(runState& run, const typeDes& type) {
 } // namespace
 
 bool writeRecordMenus(runState& run, const typeDes& type, const recMenus& menus) {
-    outputWriter& output = *run.output;
+    textOutput& output = *run.output;
     run.menuNames.assign(menus.menus.size(), std::nullopt);
     for (size_t menuIndex = 0; menuIndex < menus.menus.size(); ++menuIndex) {
         const choiceList* menu = menus.menus[menuIndex].get();
@@ -163,7 +163,7 @@ int quernelMain(int argc, char** argv) {
         return -1;
     }
 
-    outputWriter output;
+    textOutput output;
     const std::string outputName =
         run.commonMode ? std::string("dbCommon.dbd") : run.recordTypeName + "Record.dbd";
     if (!output.open(outputName)) {
@@ -205,5 +205,5 @@ int quernelMain(int argc, char** argv) {
         return -1;
     }
     headerStream.reset();
-    return output.close() ? 0 : -1;
+    return output.finish() ? 0 : -1;
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "dbStaticLib.h"
+#include "dbTextOutput.h"
 #include "headerScan.h"
-#include "outputWriter.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +14,7 @@ struct runState {
     bool commonMode = false;      // first argument is exactly "dbCommon"
     headerFile* header = nullptr; // the record type's C header
     dbCursor* cursor = nullptr;   // stands on the scratch record "temp"
-    outputWriter* output = nullptr;
+    textOutput* output = nullptr;
     // Per record type menu: the name it was written under, empty when it was not written.
     std::vector<std::optional<std::string>> menuNames;
 };

@@ -1,8 +1,11 @@
 // A text output file whose every write is checked, for the conversion tools.
 //
-// A tool writes its statements through textOutput::print and ends with
-// finish(); any failed write (a full disk, a closed pipe) makes finish() fail,
-// so an incomplete output is never reported as success.
+// A tool writes its statements through print() and ends with finish(). The
+// first failed write (a full disk, a closed pipe) is reported once, as
+// "Error writing file <name>", on the stream the tool reports its file errors
+// on; from then on print() and finish() fail, and the partly written file is
+// removed when it is a regular file, so that a truncated output is never left
+// to pass for a complete one.
 #pragma once
 
 #include <cstdio>
@@ -10,26 +13,28 @@
 
 class textOutput {
   public:
-    textOutput() = default;
+    explicit textOutput(FILE* reports = stderr) : reports_(reports) {}
     ~textOutput();
     textOutput(const textOutput&) = delete;
     textOutput& operator=(const textOutput&) = delete;
 
     // Creates or truncates the file; false when it cannot be opened.
-    bool open(const char* path);
+    bool open(const std::string& path);
 
-    // Formatted output; failures are remembered for finish().
-    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Formatted output; false once any write has failed.
+    bool print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Flushes and closes the file; true only when every byte reached it. On
-    // failure a partly written regular file is removed, so that no truncated
-    // output is left to be mistaken for a complete one.
+    // Flushes and closes the file; true only when every byte reached it.
     bool finish();
 
     const std::string& path() const { return path_; }
 
   private:
-    FILE* stream_ = nullptr;
-    std::string path_;
-    bool failed_ = false;
+    bool fail();
+    void close();
+
+    FILE* reports_;          // where a failed write is reported
+    FILE* stream_ = nullptr; // the open file, null once closed
+    std::string path_;       // file name, for the report
+    bool failed_ = false;    // a write failed (and was reported)
 };

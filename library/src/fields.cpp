@@ -115,7 +115,10 @@ int32_t dbFindField(dbCursor* cursor, const char* name) {
         key[i] = name[i];
     }
     if (key[0] == ' ') {
-        std::memcpy(key, "VAL ", 4);
+        key[0] = 'V';
+        key[1] = 'A';
+        key[2] = 'L';
+        key[3] = ' ';
     }
     const uint32_t wanted = static_cast<uint32_t>(static_cast<uint8_t>(key[0])) |
                             static_cast<uint32_t>(static_cast<uint8_t>(key[1])) << 8 |

@@ -35,7 +35,7 @@ constexpr uint32_t nameBytes = RECORD_NAME_MAX + 1;
 
 void reportImage(const char* format, const char* name) {
     char text[160];
-    std::snprintf(text, sizeof text, format, name);
+    (void)std::snprintf(text, sizeof text, format, name); // a name of at most 28 characters
     errPrintf(-1, dbStaticSource, __LINE__, text);
 }
 

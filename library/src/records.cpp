@@ -164,7 +164,8 @@ int32_t dbCreateRecord(dbCursor* cursor, const char* name) {
     const auto place =
         list->byName.emplace_hint(list->byName.end(), std::string_view(name, length));
     if (list->byName.size() == before) {
-        // Listed but unknown to the directory: the two no longer agree.
+        // Listed already under a name no lookup finds (one holding a
+        // period): the directory would refuse it too.
         errPrintf(-1, dbStaticSource, __LINE__, "Logic Err: Could not add to PVD");
         return -1;
     }

@@ -6,47 +6,57 @@
 #include <unistd.h>
 
 textOutput::~textOutput() {
-    if (stream_ != nullptr) {
-        std::fclose(stream_);
-    }
+    close();
 }
 
-bool textOutput::open(const char* path) {
+bool textOutput::open(const std::string& path) {
+    close();
     path_ = path;
     failed_ = false;
-    stream_ = std::fopen(path, "w");
+    stream_ = std::fopen(path.c_str(), "w");
     return stream_ != nullptr;
 }
 
-void textOutput::print(const char* format, ...) {
+bool textOutput::print(const char* format, ...) {
     if (stream_ == nullptr || failed_) {
-        failed_ = true;
-        return;
+        return fail();
     }
     va_list arguments;
     va_start(arguments, format);
-    if (std::vfprintf(stream_, format, arguments) < 0) {
-        failed_ = true;
-    }
+    const bool written = std::vfprintf(stream_, format, arguments) >= 0;
     va_end(arguments);
+    return written || fail();
 }
 
 bool textOutput::finish() {
-    if (stream_ == nullptr) {
-        return false;
+    if (stream_ == nullptr || failed_) {
+        return fail();
     }
-    if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) {
-        failed_ = true;
-    }
-    if (std::fclose(stream_) != 0) {
-        failed_ = true;
-    }
+    const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
+    return (flushed && closed) || fail();
+}
+
+bool textOutput::fail() {
+    if (!failed_) {
+        failed_ = true;
+        (void)std::fprintf(reports_, "Error writing file %s\n", path_.c_str());
+    }
+    close();
+    return false;
+}
+
+void textOutput::close() {
+    if (stream_ != nullptr) {
+        (void)std::fclose(stream_);
+        stream_ = nullptr;
+    }
     if (failed_) {
+        // Only a regular file: a device or a link in its place is not ours to remove.
         struct stat status {};
         if (lstat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            unlink(path_.c_str());
+            (void)unlink(path_.c_str());
         }
     }
-    return !failed_;
 }

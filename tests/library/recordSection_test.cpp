@@ -3,6 +3,7 @@
 #include "dbStaticLib.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
+#include "linkValue.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,80 @@ TEST_F(recordSections, namesAreMatchedWhole) {
                   reportOf("dbRead: adj_dbRecords: record (%s) overwritten ", "p.q")}));
     EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"abc", "p.q"}));
     EXPECT_EQ(valueOf(root.get(), "abc"), 1);
+}
+
+TEST_F(recordSections, linkValuesOfAnImageKeepEveryMemberInPlace) {
+    constexpr int linkSize = 320;
+    kymsdr::recordTypeSpec links{.recSize = linkSize};
+    links.fields = {field("NAME", DBF_STRING, 0, 29)};
+    const char* names[] = {"PV", "VME", "CAM", "AB", "GPIB", "INST"};
+    const int16_t offsets[] = {30, 78, 126, 174, 222, 271}; // the last one odd
+    for (int k = 0; k < 6; ++k) {
+        links.fields.push_back(field(names[k], DBF_INLINK, offsets[k], 48));
+    }
+    const std::string pvName(28, 'p');
+    kymsdr::fileBuilder file;
+    file.typeNames({std::nullopt, "links"});
+    file.recordDescriptions({std::nullopt, links});
+    file.records(1, linkSize,
+                 {kymsdr::recordImage(linkSize)
+                      .name("l1")
+                      .link(30, kymsdr::pvLink(pvName, "VAL", 1, 1))
+                      .link(78, kymsdr::vmeLink(3, -7, "vme parm"))
+                      .link(126, kymsdr::camacLink(1, 2, 3, 4, 5, "camac"))
+                      .link(174, kymsdr::abLink(6, 7, 8, 9, 1, "ab"))
+                      .link(222, kymsdr::gpibLink(10, 11, "gpib"))
+                      .link(271, kymsdr::instLink(std::string(40, 'i')))
+                      .bytes()});
+    ASSERT_EQ(readInto(root.get(), file).status, 0);
+    dbCursor cursor;
+    dbInitCursor(root.get(), &cursor);
+    ASSERT_EQ(dbLookupRecord(&cursor, "l1"), 0);
+    const uint8_t* data = cursor.recNode->data;
+    namespace L = linkLayout;
+
+    const uint8_t* pv = data + 30;
+    EXPECT_EQ(linkGet(pv, L::type), uint32_t{PV_LINK});
+    EXPECT_EQ(linkGet(pv, L::pv::processPassive), 1);
+    EXPECT_EQ(linkGet(pv, L::pv::maximizeSeverity), 1);
+    EXPECT_EQ(std::string(linkTextOf(pv, L::pv::pvName)), pvName); // its NUL within the 32 bytes
+    EXPECT_EQ(std::string(linkTextOf(pv, L::pv::pvField), 4), "VAL ");
+
+    const uint8_t* vme = data + 78;
+    EXPECT_EQ(linkGet(vme, L::type), uint32_t{VME_IO});
+    EXPECT_EQ(linkGet(vme, L::vme::card), 3);
+    EXPECT_EQ(linkGet(vme, L::vme::signal), -7);
+    EXPECT_STREQ(linkTextOf(vme, L::vme::parm), "vme parm");
+
+    const uint8_t* camac = data + 126;
+    EXPECT_EQ(linkGet(camac, L::type), uint32_t{CAMAC_IO});
+    EXPECT_EQ(linkGet(camac, L::camac::branch), 1);
+    EXPECT_EQ(linkGet(camac, L::camac::crate), 2);
+    EXPECT_EQ(linkGet(camac, L::camac::station), 3);
+    EXPECT_EQ(linkGet(camac, L::camac::subaddress), 4);
+    EXPECT_EQ(linkGet(camac, L::camac::function), 5);
+    EXPECT_STREQ(linkTextOf(camac, L::camac::parameter), "camac");
+
+    const uint8_t* ab = data + 174;
+    EXPECT_EQ(linkGet(ab, L::type), uint32_t{AB_IO});
+    EXPECT_EQ(linkGet(ab, L::ab::link), 6);
+    EXPECT_EQ(linkGet(ab, L::ab::adapter), 7);
+    EXPECT_EQ(linkGet(ab, L::ab::card), 8);
+    EXPECT_EQ(linkGet(ab, L::ab::signal), 9);
+    EXPECT_EQ(linkGet(ab, L::ab::plc_flag), 1);
+    EXPECT_STREQ(linkTextOf(ab, L::ab::parm), "ab");
+
+    const uint8_t* gpib = data + 222;
+    EXPECT_EQ(linkGet(gpib, L::type), uint32_t{GPIB_IO});
+    EXPECT_EQ(linkGet(gpib, L::gpib::link), 10);
+    EXPECT_EQ(linkGet(gpib, L::gpib::addr), 11);
+    EXPECT_STREQ(linkTextOf(gpib, L::gpib::parm), "gpib");
+
+    // At an odd offset, and a parm cut to its 35 characters.
+    const uint8_t* inst = data + 271;
+    EXPECT_EQ(linkGet(inst, L::type), uint32_t{INST_IO});
+    EXPECT_EQ(std::string(linkTextOf(inst, L::inst::parm)), std::string(35, 'i'));
+    dbFinishCursor(&cursor);
 }
 
 } // namespace
