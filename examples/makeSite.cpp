@@ -132,7 +132,7 @@ std::vector<placedField> layOut(const std::vector<siteField>& fields, int16_t& r
         const int16_t size = naturalSize(field);
         const size_t alignment = alignmentOf(field, size);
         next = (next + alignment - 1) / alignment * alignment;
-        kymsdr::fieldSpec spec{.prompt = field.prompt,
+        kymsdr::fieldSpec described{.prompt = field.prompt,
                                .name = field.name,
                                .offset = static_cast<int16_t>(next),
                                .size = size,
@@ -145,7 +145,7 @@ std::vector<placedField> layOut(const std::vector<siteField>& fields, int16_t& r
                                .interest = field.interestLevel,
                                .accessLevel = field.accessLevel,
                                .initial = field.initialValue};
-        placed.push_back({spec, declarationOf(field, size)});
+        placed.push_back({described, declarationOf(field, size)});
         next += static_cast<size_t>(size);
     }
     recSize = static_cast<int16_t>((next + 7) / 8 * 8);
@@ -256,8 +256,8 @@ std::vector<layout> layOutSite() {
 
 size_t offsetOf(const layout& type, const char* field) {
     for (const site::placedField& placed : type.fields) {
-        if (placed.spec.name == field) {
-            return static_cast<size_t>(placed.spec.offset);
+        if (placed.described.name == field) {
+            return static_cast<size_t>(placed.described.offset);
         }
     }
     (void)std::fprintf(stderr, "makeSite: %s has no field %s\n", type.name, field);
@@ -315,11 +315,11 @@ kymsdr::fileBuilder buildSite(const std::vector<layout>& types) {
     std::vector<std::optional<kymsdr::recordTypeSpec>> descriptions = {nullopt};
     for (const layout& type : types) {
         names.push_back(type.name);
-        kymsdr::recordTypeSpec spec{.recSize = type.recSize};
+        kymsdr::recordTypeSpec described{.recSize = type.recSize};
         for (const site::placedField& placed : type.fields) {
-            spec.fields.push_back(placed.spec);
+            described.fields.push_back(placed.described);
         }
-        descriptions.push_back(std::move(spec));
+        descriptions.push_back(std::move(described));
     }
     kymsdr::deviceChoiceTable choices;
     kymsdr::deviceSupportTable support;

@@ -85,7 +85,7 @@ std::vector<siteField> aiFields() {
     return joined({
         {
             row("VAL", DOUBLE, "Current EGU Value", GUI_INPUTS).pp().asl0(),
-            row("INP", INLINK, "Input Specification", GUI_INPUTS).special(SPC_HDWLINK).interest(1),
+            row("INP", INLINK, "Input Link", GUI_INPUTS).special(SPC_HDWLINK).interest(1),
         },
         analogDisplay(),
         {
@@ -123,7 +123,7 @@ std::vector<siteField> aoFields() {
     return joined({
         {
             row("VAL", DOUBLE, "Desired Output", GUI_OUTPUT).pp().asl0(),
-            row("OUT", OUTLINK, "Output Specification", GUI_OUTPUT)
+            row("OUT", OUTLINK, "Output Link", GUI_OUTPUT)
                 .special(SPC_HDWLINK)
                 .interest(1),
             row("OROC", FLOAT, "Output Rate of Chang", GUI_OUTPUT).interest(1),
@@ -191,7 +191,7 @@ std::vector<siteField> binaryStates() {
 std::vector<siteField> biFields() {
     return joined({
         {
-            row("INP", INLINK, "Input Specification", GUI_INPUTS).special(SPC_HDWLINK).interest(1),
+            row("INP", INLINK, "Input Link", GUI_INPUTS).special(SPC_HDWLINK).interest(1),
             row("VAL", ENUM, "Current Value", GUI_INPUTS).pp().asl0(),
         },
         binaryStates(),
@@ -209,7 +209,7 @@ std::vector<siteField> boFields() {
             row("VAL", ENUM, "Current Value", GUI_OUTPUT).pp().asl0(),
             row("OMSL", MENU_GLOBAL, "Output Mode Select", GUI_OUTPUT).interest(1).menu(menuOmsl),
             row("DOL", INLINK, "Desired Output Loc", GUI_OUTPUT).interest(1),
-            row("OUT", OUTLINK, "Output Specification", GUI_OUTPUT)
+            row("OUT", OUTLINK, "Output Link", GUI_OUTPUT)
                 .special(SPC_HDWLINK)
                 .interest(1),
             row("HIGH", FLOAT, "Seconds to Hold High", GUI_OUTPUT).interest(1),

@@ -162,7 +162,7 @@ const std::vector<siteRecordType>& recordTypes();
 
 // A field placed in the record: its description and its C declaration line.
 struct placedField {
-    kymsdr::fieldSpec spec;
+    kymsdr::fieldSpec described;
     std::string declaration; // one header line, tab-indented, without line break
 };
 

@@ -29,7 +29,7 @@ kymsdr::recordTypeSpec aiType() {
                   .size = 2,
                   .fieldType = 13,
                   .promptGroup = 12},
-        fieldSpec{.prompt = "Input Specification",
+        fieldSpec{.prompt = "Input Link",
                   .name = "INP",
                   .offset = 32,
                   .size = 48,

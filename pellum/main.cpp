@@ -21,6 +21,7 @@ int writeUsage(const char* programName, pellum::ByteSink& output, pellum::ByteSi
     usage.append("\tkym_report_file: the old kym short form report file\n");
     usage.append("\tnew_tulm_db_file.db: the new tulm db file name, this file is used as "
                  "\n\t\tinput to the tulm.\n");
+    usage.commit();
     if (!usage.flush()) {
         const std::string message =
             "error writing standard output: " + output.failureReason() + "\n";

@@ -1,5 +1,6 @@
 #include "reportIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -41,33 +42,27 @@ OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
     : sink_(sink), storage_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
 
 bool OutputBuffer::flush() {
-    if (!failed_ && used_ > 0 && !sink_.writeAll(storage_.get(), used_)) {
+    if (!failed_ && committed_ > 0 && !sink_.writeAll(storage_.get(), committed_)) {
         failed_ = true;
     }
-    used_ = 0;
+    // Committed bytes are gone either way; pending ones move to the front.
+    std::memmove(storage_.get(), storage_.get() + committed_, used_ - committed_);
+    used_ -= committed_;
+    committed_ = 0;
     return !failed_;
 }
 
-void OutputBuffer::appendSlow(std::string_view text) {
-    if (failed_) {
+void OutputBuffer::makeRoom(std::size_t size) {
+    flush();
+    if (size <= capacity_ - slack - used_) {
         return;
     }
-    // Fill what room is left so that the sink always gets full blocks.
-    const std::size_t room = capacity_ - used_;
-    text.copy(storage_.get() + used_, room);
-    used_ += room;
-    text.remove_prefix(room);
-    if (!flush()) {
-        return;
-    }
-    if (text.size() >= capacity_) {
-        if (!sink_.writeAll(text.data(), text.size())) {
-            failed_ = true;
-        }
-        return;
-    }
-    text.copy(storage_.get(), text.size());
-    used_ = text.size();
+    // Pending bytes fill the buffer: a long field line.
+    const std::size_t capacity = std::max(2 * capacity_, used_ + size + slack);
+    auto storage = std::make_unique<char[]>(capacity);
+    std::memcpy(storage.get(), storage_.get(), used_);
+    storage_ = std::move(storage);
+    capacity_ = capacity;
 }
 
 } // namespace pellum

@@ -63,35 +63,53 @@ class StringSink final : public ByteSink {
     std::string text; // all bytes written so far
 };
 
-// Gathers small writes into large ones. After the first failed write every
-// further write is dropped and failed() stays true, so callers may check once
-// per step rather than after every piece of a line.
+// Gathers small writes into large ones. Bytes are appended pending and
+// become part of the output only when committed: a line can be built while
+// its end is not yet known to be good, and dropped if it is not. Pending
+// bytes stay in the buffer, which grows when they fill it. After the first
+// failed write every further write is dropped and failed() stays true, so
+// callers may check once per step rather than after every piece of a line.
 class OutputBuffer {
   public:
     static constexpr std::size_t defaultCapacity = std::size_t{64} * 1024;
+    // Bytes that may be written past the end of a reservation.
+    static constexpr std::size_t slack = 16;
 
     explicit OutputBuffer(ByteSink& sink, std::size_t capacity = defaultCapacity);
 
-    void append(std::string_view text) {
-        if (text.size() <= capacity_ - used_) {
-            text.copy(storage_.get() + used_, text.size());
-            used_ += text.size();
-        } else {
-            appendSlow(text);
+    // Room for `size` bytes, and `slack` more, after the pending ones;
+    // returns where they go. advance() then adds those written.
+    char* reserve(std::size_t size) {
+        if (size > capacity_ - slack - used_) {
+            makeRoom(size);
         }
+        return storage_.get() + used_;
     }
-    // Hands everything held to the sink; false once any write has failed.
+    void advance(std::size_t size) { used_ += size; }
+    void append(std::string_view text) {
+        text.copy(reserve(text.size()), text.size());
+        used_ += text.size();
+    }
+    // Pending bytes become output.
+    void commit() { committed_ = used_; }
+    // Pending bytes are dropped.
+    void discardPending() { used_ = committed_; }
+    std::size_t pendingSize() const { return used_ - committed_; }
+    // The last `size` pending bytes, for changing them in place.
+    char* pendingTail(std::size_t size) { return storage_.get() + used_ - size; }
+
+    // Hands the committed bytes to the sink; false once any write has failed.
     bool flush();
     bool failed() const { return failed_; }
-    const ByteSink& sink() const { return sink_; }
 
   private:
-    void appendSlow(std::string_view text);
+    void makeRoom(std::size_t size);
 
-    ByteSink& sink_;                  // receiver of the gathered bytes
-    std::unique_ptr<char[]> storage_; // gathered bytes not yet written
+    ByteSink& sink_;                  // receiver of the committed bytes
+    std::unique_ptr<char[]> storage_; // committed bytes not yet written, then pending ones
     std::size_t capacity_;            // size of storage_
     std::size_t used_ = 0;            // bytes of storage_ in use
+    std::size_t committed_ = 0;       // of which committed
     bool failed_ = false;             // a write to the sink has failed
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -199,8 +200,10 @@ void writeText(ByteSink& sink, std::string_view text) {
     sink.writeAll(text.data(), text.size());
 }
 
-// One run of the parser: its stack of states with their values, and the
-// text of the field being read.
+// One run of the parser: its stack of states with their values. The field
+// being read is built as a pending line in the output, "\t\tfield(NAME,\""
+// followed by the field text; it is committed when the field is reduced and
+// dropped if an error comes first.
 class ReportParser {
   public:
     ReportParser(ReportScanner& scanner, OutputBuffer& output, ByteSink& errors)
@@ -213,8 +216,11 @@ class ReportParser {
 
     bool push(State state);
     void runAction(int rule, std::size_t first);
-    void writeFieldLine(const std::string& fieldName);
+    void startField(std::string_view fieldName);
+    void addValueWord(std::string_view word, bool hasDot, bool readableSlack);
+    void endField();
     int readPastFieldWords();
+    int stop();
 
     ReportScanner& scanner_;
     OutputBuffer& output_;
@@ -222,7 +228,7 @@ class ReportParser {
     std::size_t top_ = 0;                         // index of the current state
     std::array<State, stackRoom> states_{};       // the parse stack
     std::array<std::string, stackRoom> values_{}; // one text per stack entry
-    std::string fieldText_;                       // joined value words of the current field
+    std::size_t fieldTextStart_ = 0;              // pending bytes before the field text
 };
 
 bool ReportParser::push(State state) {
@@ -234,14 +240,48 @@ bool ReportParser::push(State state) {
     return true;
 }
 
+void ReportParser::startField(std::string_view fieldName) {
+    output_.append("\t\tfield(");
+    output_.append(fieldName);
+    output_.append(",\"");
+    fieldTextStart_ = output_.pendingSize();
+}
+
+// `readableSlack`: OutputBuffer::slack bytes may be read from the word's start.
+static_assert(ReportScanner::tokenSlack >= OutputBuffer::slack);
+void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readableSlack) {
+    const LinkOptionDots option = hasDot ? findLinkOption(word) : LinkOptionDots{};
+    const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
+    char* text = output_.reserve(word.size() + 1);
+    *text = ' ';
+    text += blank ? 1 : 0;
+    if (readableSlack && word.size() <= OutputBuffer::slack) {
+        std::memcpy(text, word.data(), OutputBuffer::slack); // one move for a short word
+    } else {
+        std::memcpy(text, word.data(), word.size());
+    }
+    if (option.found()) {
+        text[option.firstDot] = ' ';
+        text[option.secondDot] = ' ';
+    }
+    output_.advance(word.size() + (blank ? 1 : 0));
+}
+
+void ReportParser::endField() {
+    output_.append("\")\n");
+    output_.commit();
+}
+
 // `first` is the stack index of the rule's first right-side symbol.
 void ReportParser::runAction(int rule, std::size_t first) {
     switch (rule) {
     case 1:
         output_.append("\n");
+        output_.commit();
         break;
     case 12:
         output_.append("\t}\n");
+        output_.commit();
         break;
     case 13:
     case 14:
@@ -250,27 +290,22 @@ void ReportParser::runAction(int rule, std::size_t first) {
         output_.append(",\"");
         output_.append(values_[first + 1]);
         output_.append("\") {\n");
+        output_.commit();
         break;
     case 17:
-        writeFieldLine(values_[first]);
+        endField();
         break;
     case 18:
-        fieldText_.clear();
+        startField(values_[first]);
         break;
-    case 21:
-        appendValueWord(fieldText_, values_[first]);
+    case 21: {
+        const std::string& word = values_[first];
+        addValueWord(word, word.find('.') != std::string::npos, false);
         break;
+    }
     default:
         break;
     }
-}
-
-void ReportParser::writeFieldLine(const std::string& fieldName) {
-    output_.append("\t\tfield(");
-    output_.append(fieldName);
-    output_.append(",\"");
-    output_.append(fieldText_);
-    output_.append("\")\n");
 }
 
 // Most tokens are the words and names of fields, so the two steps that bring
@@ -278,32 +313,28 @@ void ReportParser::writeFieldLine(const std::string& fieldName) {
 //  - a WORD is shifted and reduced by rules 21 and 20 to value_words again;
 //  - a FIELD_NAME after a field that is not the record's first reduces the
 //    field by rules 17 and 16, is shifted, and is reduced by rules 18 and 19
-//    back to field_start value_words, the new name in the old one's slot.
+//    back to field_start value_words.
 // The first other token is returned for the general loop.
 int ReportParser::readPastFieldWords() {
     const bool laterField = states_[top_ - 2] == sFieldList;
-    std::string& fieldName = values_[top_ - 1];
     for (;;) {
         const int token = scanner_.nextReportToken();
         if (token == WORD) {
-            const std::string_view word = scanner_.tokenText();
-            if (scanner_.tokenHasDot()) {
-                appendValueWord(fieldText_, word);
-            } else {
-                // No link option without a dot: a plain join.
-                if (!fieldText_.empty()) {
-                    fieldText_.push_back(' ');
-                }
-                fieldText_.append(word);
-            }
+            addValueWord(scanner_.tokenText(), scanner_.tokenHasDot(), true);
         } else if (token == FIELD_NAME && laterField && !output_.failed()) {
-            writeFieldLine(fieldName);
-            scanner_.copyTokenValue(fieldName);
-            fieldText_.clear();
+            endField();
+            startField(scanner_.tokenText());
         } else {
             return token;
         }
     }
+}
+
+// Ends the run early: the field being read is not written.
+int ReportParser::stop() {
+    output_.discardPending();
+    output_.flush();
+    return 1;
 }
 
 int ReportParser::run() {
@@ -318,7 +349,7 @@ int ReportParser::run() {
                 const int token =
                     state == sValueWords ? readPastFieldWords() : scanner_.nextReportToken();
                 if (token == SCAN_FAILED) {
-                    output_.flush();
+                    stop();
                     writeText(errors_, scanner_.failureMessage());
                     writeText(errors_, "\n");
                     return 1;
@@ -331,13 +362,13 @@ int ReportParser::run() {
                 return 0;
             }
             if (action == err) {
-                output_.flush();
+                stop();
                 reportSyntaxError(scanner_, errors_);
                 return 1;
             }
             if (action > 0) {
                 if (!push(static_cast<State>(action))) {
-                    return 1;
+                    return stop();
                 }
                 if (lookahead == tWord || lookahead == tFieldName) {
                     scanner_.copyTokenValue(values_[top_]);
@@ -352,11 +383,11 @@ int ReportParser::run() {
         const std::size_t first = top_ + 1 - rules[rule].rightLength;
         runAction(rule, first);
         if (output_.failed()) {
-            return 1;
+            return stop();
         }
         top_ = first - 1;
         if (!push(gotoState(states_[top_], rules[rule].leftSide))) {
-            return 1;
+            return stop();
         }
     }
 }
@@ -373,7 +404,7 @@ void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors) {
     writeText(errors, line);
 }
 
-void appendValueWord(std::string& fieldText, std::string_view word) {
+LinkOptionDots findLinkOption(std::string_view word) {
     struct LinkOption {
         std::string_view text; // as it appears in the word
         std::size_t secondDot; // offset of its second dot
@@ -384,20 +415,24 @@ void appendValueWord(std::string& fieldText, std::string_view word) {
         for (const LinkOption& option : linkOptions) {
             const std::size_t at = word.find(option.text);
             if (at != std::string_view::npos) {
-                // The option's blank separates it from the link; the word
-                // itself is joined without one.
-                const std::size_t base = fieldText.size();
-                fieldText.append(word);
-                fieldText[base + at] = ' ';
-                fieldText[base + at + option.secondDot] = ' ';
-                return;
+                return {at, at + option.secondDot};
             }
         }
     }
-    if (!fieldText.empty()) {
+    return {};
+}
+
+void appendValueWord(std::string& fieldText, std::string_view word) {
+    const LinkOptionDots option = findLinkOption(word);
+    if (!option.found() && !fieldText.empty()) {
         fieldText.push_back(' ');
     }
+    const std::size_t base = fieldText.size();
     fieldText.append(word);
+    if (option.found()) {
+        fieldText[base + option.firstDot] = ' ';
+        fieldText[base + option.secondDot] = ' ';
+    }
 }
 
 int parseReport(ReportScanner& scanner, ByteSink& outputSink, ByteSink& errors) {
@@ -411,7 +446,11 @@ int parseReport(ReportScanner& scanner, ByteSink& outputSink, ByteSink& errors) 
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
     }
-    // What was converted before any failure is kept.
+    // What was converted before any failure is kept, but not a field line
+    // that was not finished.
+    if (output) {
+        output->discardPending();
+    }
     const bool written = !output || output->flush();
     if (outOfMemory) {
         writeText(errors, "out of dynamic memory\n");

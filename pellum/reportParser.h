@@ -38,6 +38,7 @@
 #include "reportScanner.h"
 
 #include <string>
+#include <string_view>
 
 namespace pellum {
 
@@ -50,10 +51,19 @@ int parseReport(ReportScanner& scanner, ByteSink& output, ByteSink& errors);
 // Writes "Error line <lines> : <token text>\n" for the scanner's last token.
 void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors);
 
-// Adds one value word to a field's text: the first of ".PP.MS", ".PP.NMS",
-// ".NPP.MS" and ".NPP.NMS" found in the word has its two dots turned into
-// blanks and the word is joined without a blank; any other word is joined
-// with one blank after earlier text.
+// Where the link option of a value word lies: the first of ".PP.MS",
+// ".PP.NMS", ".NPP.MS" and ".NPP.NMS" that the word holds, at its first
+// place, given by the offsets of its two dots.
+struct LinkOptionDots {
+    std::size_t firstDot = std::string_view::npos;  // the dot that starts it
+    std::size_t secondDot = std::string_view::npos; // the dot after "PP" or "NPP"
+    bool found() const { return firstDot != std::string_view::npos; }
+};
+LinkOptionDots findLinkOption(std::string_view word);
+
+// Adds one value word to a field's text: a word with a link option has its
+// two dots turned into blanks and is joined without a blank; any other word
+// is joined with one blank after earlier text.
 void appendValueWord(std::string& fieldText, std::string_view word);
 
 } // namespace pellum

@@ -51,15 +51,17 @@ constexpr std::array<std::uint8_t, 256> makeCharClasses() {
 
 constexpr std::array<std::uint8_t, 256> charClasses = makeCharClasses();
 
-[[maybe_unused]] std::uint8_t classOf(char c) { return charClasses[static_cast<unsigned char>(c)]; }
+[[maybe_unused]] std::uint8_t classOf(char c) {
+    return charClasses[static_cast<unsigned char>(c)];
+}
 
 // One bit per character of a chunk, the first character in bit 0.
 struct ChunkClasses {
-    std::uint64_t words;          // word characters
-    std::uint64_t formFeedsNuls;  // form feeds and NULs
-    std::uint64_t newlines;       // newlines
-    std::uint64_t notField;       // characters that cannot be part of a field name
-    std::uint64_t dots;           // '.' characters
+    std::uint64_t words;         // word characters
+    std::uint64_t formFeedsNuls; // form feeds and NULs
+    std::uint64_t newlines;      // newlines
+    std::uint64_t notField;      // characters that cannot be part of a field name
+    std::uint64_t dots;          // '.' characters
 };
 
 ChunkClasses classifyChunk(const char* text) {
@@ -104,7 +106,9 @@ ChunkClasses classifyChunk(const char* text) {
     return classes;
 }
 
-unsigned firstBit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+unsigned firstBit(std::uint64_t bits) {
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+}
 
 // Bits from `from` up to, not including, `to` of masks that cover the text
 // 64 characters to a word.
@@ -204,7 +208,8 @@ inline int ReportScanner::runToken(std::size_t start, std::size_t end) {
     std::uint64_t dots = 0;
     const std::size_t chunk = start / chunkSize;
     if ((end - 1) / chunkSize == chunk) {
-        const std::uint64_t mask = (~std::uint64_t{0} >> (chunkSize - length)) << (start % chunkSize);
+        const std::uint64_t mask = (~std::uint64_t{0} >> (chunkSize - length))
+                                   << (start % chunkSize);
         notField = buffer.notField[chunk] & mask;
         dots = buffer.dots[chunk] & mask;
     } else {
@@ -318,8 +323,8 @@ ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
     tokenStart = 1;
     position_ = 1;
     heldEnd_ = moved;
-    const std::size_t wanted = room < static_cast<long>(maxReadSize) ? static_cast<std::size_t>(room)
-                                                                       : maxReadSize;
+    const std::size_t wanted =
+        room < static_cast<long>(maxReadSize) ? static_cast<std::size_t>(room) : maxReadSize;
     const long count = source_.readSome(text + heldEnd_, wanted);
     if (count < 0 || static_cast<std::size_t>(count) > wanted) {
         fail(readFailedMessage, tokenStart);

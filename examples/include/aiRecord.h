@@ -34,7 +34,7 @@ struct aiRecord {
 	struct dset	*dset;	/*DSET address*/
 	struct link	flnk;	/*Forward Process Link*/
 	double		val;	/*Current EGU Value*/
-	struct link	inp;	/*Input Specification*/
+	struct link	inp;	/*Input Link*/
 	short		prec;	/*Display Precision*/
 	unsigned short	linr;	/*Linearization*/
 	double		eguf;	/*Engineer Units Full*/

@@ -34,7 +34,7 @@ struct aoRecord {
 	struct dset	*dset;	/*DSET address*/
 	struct link	flnk;	/*Forward Process Link*/
 	double		val;	/*Desired Output*/
-	struct link	out;	/*Output Specification*/
+	struct link	out;	/*Output Link*/
 	float		oroc;	/*Output Rate of Chang*/
 	struct link	dol;	/*Desired Output Loc*/
 	unsigned short	omsl;	/*Output Mode Select*/

@@ -33,7 +33,7 @@ struct biRecord {
 	struct rset	*rset;	/*Address of RSET*/
 	struct dset	*dset;	/*DSET address*/
 	struct link	flnk;	/*Forward Process Link*/
-	struct link	inp;	/*Input Specification*/
+	struct link	inp;	/*Input Link*/
 	unsigned short	val;	/*Current Value*/
 	unsigned short	zsv;	/*Zero Error Severity*/
 	unsigned short	osv;	/*One Error Severity*/

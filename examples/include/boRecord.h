@@ -36,7 +36,7 @@ struct boRecord {
 	unsigned short	val;	/*Current Value*/
 	unsigned short	omsl;	/*Output Mode Select*/
 	struct link	dol;	/*Desired Output Loc*/
-	struct link	out;	/*Output Specification*/
+	struct link	out;	/*Output Link*/
 	float		high;	/*Seconds to Hold High*/
 	unsigned short	zsv;	/*Zero Error Severity*/
 	unsigned short	osv;	/*One Error Severity*/

@@ -22,7 +22,7 @@ kymsdr::recordTypeSpec aiType() {
     kymsdr::recordTypeSpec ai{.recSize = 96};
     ai.fields = {
         fieldSpec{.prompt = "Record Name", .name = "NAME", .size = 29},
-        fieldSpec{.prompt = "Input Specification",
+        fieldSpec{.prompt = "Input Link",
                   .name = "INP",
                   .offset = 32,
                   .size = 48,
