@@ -8,7 +8,7 @@
 // and released together, the entry always going first.
 //
 // Every record's data holds its name and the name's NUL: a name is refused
-// when it does not fit the record type's size (S_dbStatic_nameTooLong), and a
+// when it does not fit the record type's size (S_dbStatic_nameTooLong), so a
 // record type without data (recSize below 1) has no records.
 #include "dbStaticLib.h"
 #include "linkValue.h"
@@ -87,6 +87,12 @@ void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex) {
             hasDevice = true;
         }
         uint8_t* value = dbFieldValueIn(data, des->recSize, field);
+        // The later of INP and OUT is the hardware link, even when its value
+        // lies outside the data: then no link takes the device's link type.
+        if (field->fieldType >= DBF_INLINK && field->fieldType <= DBF_FWDLINK &&
+            isHardwareLinkName(field->fldName)) {
+            hardwareLink = value;
+        }
         if (value == nullptr) {
             continue;
         }
@@ -110,9 +116,6 @@ void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex) {
         case DBF_OUTLINK:
         case DBF_FWDLINK:
             linkSetConstantZero(value);
-            if (isHardwareLinkName(field->fldName)) {
-                hardwareLink = value;
-            }
             break;
         default:
             break; // texts and fields without access stay zero
@@ -149,7 +152,7 @@ int32_t dbCreateRecord(dbCursor* cursor, const char* name) {
 
     const typeDes* des = dbRecordTypeDes(root, recTypeIndex);
     recList* list = dbRecordList(root, recTypeIndex);
-    if (des == nullptr || list == nullptr || des->recSize < 1) {
+    if (des == nullptr || list == nullptr) {
         return S_dbStatic_noRecType;
     }
     if (static_cast<int32_t>(length) + 1 > des->recSize) {

@@ -3,6 +3,7 @@
 #include "errPrintf.h"
 #include "sectionHandlers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -84,7 +85,16 @@ bool sectionReader::array(uint32_t offset, int64_t count, uint32_t elementSize, 
     if (count <= 0) {
         return true;
     }
-    return !outside(offset, static_cast<uint64_t>(count) * elementSize, what, index);
+    if (outside(offset, static_cast<uint64_t>(count) * elementSize, what, index)) {
+        return false;
+    }
+    const uint64_t cost = static_cast<uint64_t>(count) * std::max<uint32_t>(1, elementSize / 4);
+    if (cost > budget_) {
+        return fail(label(what, index) + " is shared too often: the body of " +
+                    std::to_string(body_.size()) + " bytes cannot describe so many entries");
+    }
+    budget_ -= cost;
+    return true;
 }
 
 std::string sectionReader::label(const char* what, int64_t index) {

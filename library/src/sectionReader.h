@@ -34,6 +34,10 @@ class sectionReader {
 
     // Checks that count elements of elementSize bytes at offset lie inside the
     // body, before anything is allocated for them. A negative count is empty.
+    // Every checked array is also charged against the body's budget of one
+    // unit per body byte (an element costs one unit per four bytes, at least
+    // one): entries that all point at one shared structure cannot make the
+    // reader build more than a few times what the body itself describes.
     bool array(uint32_t offset, int64_t count, uint32_t elementSize, const char* what,
                int64_t index = -1);
 
@@ -53,4 +57,5 @@ class sectionReader {
     std::span<const uint8_t> body_;
     int16_t sectionType_;
     std::string failure_;
+    uint64_t budget_ = body_.size(); // units the arrays may still cost
 };

@@ -26,7 +26,16 @@ kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t 
                              .initial = initial};
 }
 
-enum : int16_t { AI = 1, BO = 2, SMALL = 3, EMPTY = 4, NODESC = 5, BOTH = 6, FIRSTEMPTY = 7 };
+enum : int16_t {
+    AI = 1,
+    BO = 2,
+    SMALL = 3,
+    EMPTY = 4,
+    NODESC = 5,
+    BOTH = 6,
+    FIRSTEMPTY = 7,
+    LATEOUT = 8
+};
 
 std::unique_ptr<dbRoot> loadRecordTypes() {
     kymsdr::recordTypeSpec ai{.recSize = 200};
@@ -50,15 +59,22 @@ std::unique_ptr<dbRoot> loadRecordTypes() {
     both.fields = {field("NAME", DBF_STRING, 0, 29), field("OUT", DBF_OUTLINK, 32, 48),
                    field("INP", DBF_INLINK, 80, 48), field("DTYP", DBF_DEVICE, 128, 2)};
     kymsdr::recordTypeSpec firstEmpty = both;
+    // The later hardware link, OUT, lies past the end of the data.
+    kymsdr::recordTypeSpec lateOut{.recSize = 200};
+    lateOut.fields = {field("NAME", DBF_STRING, 0, 29), field("INP", DBF_INLINK, 32, 48),
+                      field("OUT", DBF_OUTLINK, 190, 48), field("DTYP", DBF_DEVICE, 128, 2)};
 
     kymsdr::fileBuilder file;
-    file.typeNames({std::nullopt, "ai", "bo", "small", "empty", "nodesc", "both", "firstempty"});
-    file.recordDescriptions({std::nullopt, ai, bo, small, empty, std::nullopt, both, firstEmpty});
+    file.typeNames(
+        {std::nullopt, "ai", "bo", "small", "empty", "nodesc", "both", "firstempty", "lateout"});
+    file.recordDescriptions(
+        {std::nullopt, ai, bo, small, empty, std::nullopt, both, firstEmpty, lateOut});
     const kymsdr::devChoiceList vme = {kymsdr::devChoiceSpec{2, "VME"},
                                        kymsdr::devChoiceSpec{5, "GPIB"}};
     file.deviceChoices({std::nullopt, vme, vme, std::nullopt, std::nullopt, std::nullopt,
                         kymsdr::devChoiceList{kymsdr::devChoiceSpec{5, "GPIB"}},
-                        kymsdr::devChoiceList{std::nullopt, kymsdr::devChoiceSpec{5, "GPIB"}}});
+                        kymsdr::devChoiceList{std::nullopt, kymsdr::devChoiceSpec{5, "GPIB"}},
+                        kymsdr::devChoiceList{kymsdr::devChoiceSpec{5, "GPIB"}}});
     std::unique_ptr<dbRoot> root(dbNewRoot());
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
@@ -204,7 +220,7 @@ TEST_F(records, namesOfUpTo28CharactersAndWhatFitsTheData) {
         {AI, name28 + "x", S_dbStatic_nameTooLong},
         {SMALL, "abcdefghi", 0},
         {SMALL, "abcdefghij", S_dbStatic_nameTooLong},
-        {EMPTY, "e", S_dbStatic_noRecType},
+        {EMPTY, "", S_dbStatic_nameTooLong}, // described, but no byte for even the NUL
         {NODESC, "d", S_dbStatic_noRecType},
         {0, "z", S_dbStatic_noRecType},
         {99, "z", S_dbStatic_noRecType},
@@ -306,6 +322,7 @@ TEST_F(records, hardwareLinkTakesTheLinkTypeOfTheFirstDeviceChoice) {
         {BOTH, 80, GPIB_IO},        // INP, the later of OUT and INP
         {BOTH, 32, CONSTANT},       // OUT, the earlier
         {FIRSTEMPTY, 80, CONSTANT}, // the first device choice is an empty entry
+        {LATEOUT, 32, CONSTANT},    // INP, while the later OUT has no value in the data
     };
     int serial = 0;
     for (const auto& c : cases) {

@@ -144,6 +144,44 @@ TEST_F(quernelRun, aRecordTypeWithoutFlnkGetsItsMenusAndAnEmptyFrame) {
     EXPECT_EQ(readFile(dir / "aiRecord.dbd"), aiMenusText + recordTypeText("ai", ""));
 }
 
+// Only a written FLNK block ends the common fields; the frame of a record type
+// starts after the first field named FLNK, written or not.
+TEST_F(quernelRun, aFlnkLeftOutByTheHeaderScanEndsNothing) {
+    std::vector<kymsdr::fieldSpec> fields = commonFields();
+    const kymsdr::fieldSpec forwardLink = fields.back();
+    fields.back() = {.name = "FLNK", .fieldType = 17, .accessLevel = 1};
+    fields.push_back(valField());
+    fields.push_back(forwardLink);
+    fields.push_back(simsField());
+    write(oneRecordType("ai", laidOut(fields), kymsdr::menuList{kymsdr::textList{"NO", "YES"}}));
+    header(aiHeader);
+    const std::string flnkBlock = "\tfield(FLNK,DBF_FWDLINK) {\n"
+                                  "\t\tprompt(\"Forward Process Link\")\n"
+                                  "\t\tpromptgroup(GUI_LINKS)\n"
+                                  "\t}\n";
+
+    runResult result = run({"dbCommon", "ai.h", "ai.kymsdr"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "field FLNK not found in ai.h\n");
+    EXPECT_EQ(readFile(dir / "dbCommon.dbd"), "\tfield(NAME,DBF_STRING) {\n"
+                                              "\t\tprompt(\"Record Name\")\n"
+                                              "\t\tspecial(SPC_NOMOD)\n"
+                                              "\t\tsize(29)\n"
+                                              "\t}\n"
+                                              "\tfield(DESC,DBF_STRING) {\n"
+                                              "\t\tprompt(\"Descriptor\")\n"
+                                              "\t\tpromptgroup(GUI_COMMON)\n"
+                                              "\t\tsize(29)\n"
+                                              "\t}\n" +
+                                                  valBlock + flnkBlock);
+
+    result = run({"ai", "ai.h", "ai.kymsdr"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(dir / "aiRecord.dbd"),
+              aiMenusText + recordTypeText("ai", valBlock + flnkBlock + simsBlock));
+}
+
 TEST_F(quernelRun, eachUsedMenuIsWrittenOnceUnderItsFirstUser) {
     const kymsdr::menuList menus{
         kymsdr::textList{"NO ALARM", "a-b.c", std::nullopt, "x"}, // used before and after FLNK
