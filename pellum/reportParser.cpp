@@ -32,14 +32,32 @@ struct Rule {
     std::uint8_t rightLength; // symbols it pops
 };
 
+// clang-format off
 constexpr std::array<Rule, 22> rules = {{
-    {nReport, 0}, // unused: rules count from 1
-    {nReport, 3},     {nTrailer, 0},     {nTrailer, 1},       {nPreamble, 0},      {nPreamble, 2},
-    {nPreamble, 1},   {nPreamble, 1},    {nPreambleWords, 2}, {nPreambleWords, 1}, {nRecordList, 2},
-    {nRecordList, 1}, {nRecordBlock, 3}, {nRecordHead, 5},    {nRecordHead, 4},    {nFieldList, 1},
-    {nFieldList, 2},  {nFieldEntry, 2},  {nFieldStart, 1},    {nValueWords, 0},    {nValueWords, 2},
-    {nValueWord, 1},
+    {nReport, 0},        // unused: rules count from 1
+    {nReport, 3},        //  1
+    {nTrailer, 0},       //  2
+    {nTrailer, 1},       //  3
+    {nPreamble, 0},      //  4
+    {nPreamble, 2},      //  5
+    {nPreamble, 1},      //  6
+    {nPreamble, 1},      //  7
+    {nPreambleWords, 2}, //  8
+    {nPreambleWords, 1}, //  9
+    {nRecordList, 2},    // 10
+    {nRecordList, 1},    // 11
+    {nRecordBlock, 3},   // 12
+    {nRecordHead, 5},    // 13
+    {nRecordHead, 4},    // 14
+    {nFieldList, 1},     // 15
+    {nFieldList, 2},     // 16
+    {nFieldEntry, 2},    // 17
+    {nFieldStart, 1},    // 18
+    {nValueWords, 0},    // 19
+    {nValueWords, 2},    // 20
+    {nValueWord, 1},     // 21
 }};
+// clang-format on
 
 // The LALR(1) states, named after the item that sets each apart.
 enum State : std::uint8_t {
@@ -252,6 +270,8 @@ static_assert(ReportScanner::tokenSlack >= OutputBuffer::slack);
 void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readableSlack) {
     const LinkOptionDots option = hasDot ? findLinkOption(word) : LinkOptionDots{};
     const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
+    // The blank is always stored and kept only when wanted: the word
+    // overwrites it otherwise.
     char* text = output_.reserve(word.size() + 1);
     *text = ' ';
     text += blank ? 1 : 0;
@@ -405,18 +425,28 @@ void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors) {
 }
 
 LinkOptionDots findLinkOption(std::string_view word) {
-    struct LinkOption {
-        std::string_view text; // as it appears in the word
-        std::size_t secondDot; // offset of its second dot
-    };
-    static constexpr LinkOption linkOptions[] = {
-        {".PP.MS", 3}, {".PP.NMS", 3}, {".NPP.MS", 4}, {".NPP.NMS", 4}};
-    if (word.find('.') != std::string_view::npos) {
-        for (const LinkOption& option : linkOptions) {
-            const std::size_t at = word.find(option.text);
-            if (at != std::string_view::npos) {
-                return {at, at + option.secondDot};
+    // The options in the order they are searched for, each at its first
+    // place; every one starts with a dot, so only dots need a look.
+    static constexpr std::string_view options[] = {".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS"};
+    std::size_t places[4] = {std::string_view::npos, std::string_view::npos, std::string_view::npos,
+                             std::string_view::npos};
+    for (std::size_t at = 0; at + 6 <= word.size(); ++at) {
+        if (word[at] != '.' || (word[at + 1] != 'P' && word[at + 1] != 'N')) {
+            continue;
+        }
+        const std::string_view rest = word.substr(at);
+        for (std::size_t option = 0; option < 4; ++option) {
+            if (places[option] == std::string_view::npos && rest.starts_with(options[option])) {
+                places[option] = at;
             }
+        }
+        if (places[0] != std::string_view::npos) {
+            break; // nothing is searched for before the first option
+        }
+    }
+    for (std::size_t option = 0; option < 4; ++option) {
+        if (places[option] != std::string_view::npos) {
+            return {places[option], places[option] + (option < 2 ? 3 : 4)};
         }
     }
     return {};

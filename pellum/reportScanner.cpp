@@ -67,8 +67,11 @@ struct ChunkClasses {
 ChunkClasses classifyChunk(const char* text) {
     ChunkClasses classes{};
 #if defined(PELLUM_VECTOR_SCAN)
+    std::uint64_t notWords = 0;
+    std::uint64_t fieldCharacters = 0;
     for (unsigned part = 0; part < chunkSize / 16; ++part) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + std::size_t{16} * part));
         const auto equal = [&block](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
         // Unsigned range test: lowest <= c <= lowest + span.
         const auto within = [&block](char lowest, char span) {
@@ -84,14 +87,14 @@ ChunkClasses classifyChunk(const char* text) {
                          _mm_or_si128(_mm_or_si128(equal('\\'), equal('`')), equal(127)));
         const __m128i field =
             _mm_or_si128(_mm_or_si128(within('0', 9), within('A', 25)), equal('_'));
-        classes.words |= bits(notWord);
+        notWords |= bits(notWord);
+        fieldCharacters |= bits(field);
         classes.formFeedsNuls |= bits(_mm_or_si128(equal('\0'), equal('\f')));
         classes.newlines |= bits(equal('\n'));
-        classes.notField |= bits(field);
         classes.dots |= bits(equal('.'));
     }
-    classes.words = ~classes.words;
-    classes.notField = ~classes.notField;
+    classes.words = ~notWords;
+    classes.notField = ~fieldCharacters;
 #else
     for (unsigned at = 0; at < chunkSize; ++at) {
         const std::uint8_t cls = classOf(text[at]);
@@ -172,10 +175,14 @@ int ReportScanner::endOfText(int kind) {
     return kind;
 }
 
-void ReportScanner::classifyHeldText() {
+// Classifies the held text from the chunk of `changed` on; the chunks before
+// it are as they were.
+void ReportScanner::classifyHeldText(std::size_t changed) {
     Buffer& buffer = *buffer_;
-    std::uint64_t previousWord = 0; // word bit of the character before a chunk
-    for (std::size_t chunk = 0; chunk <= (heldEnd_ + 1) / chunkSize; ++chunk) {
+    std::size_t chunk = changed / chunkSize;
+    // Word bit of the character before a chunk.
+    std::uint64_t previousWord = chunk > 0 ? buffer.words[chunk - 1] >> 63 : 0;
+    for (; chunk <= (heldEnd_ + 1) / chunkSize; ++chunk) {
         const ChunkClasses classes = classifyChunk(buffer.text + chunk * chunkSize);
         buffer.words[chunk] = classes.words;
         buffer.events[chunk] =
@@ -186,7 +193,9 @@ void ReportScanner::classifyHeldText() {
         previousWord = classes.words >> 63;
     }
     // The character before the text is never scanned itself.
-    buffer.events[0] &= ~std::uint64_t{1};
+    if (changed < chunkSize) {
+        buffer.events[0] &= ~std::uint64_t{1};
+    }
 }
 
 void ReportScanner::seek(std::size_t position) {
@@ -251,12 +260,12 @@ int ReportScanner::nextReportToken() {
         // The newline in front makes the first line of the input a line start.
         std::memset(buffer_->text, 0, sizeof buffer_->text);
         buffer_->text[0] = '\n';
-        classifyHeldText();
+        classifyHeldText(0);
         seek(1);
     }
     const Buffer& buffer = *buffer_;
     for (;;) {
-        // The end marker is an event, so a word with one is always found.
+        // The end marker is an event: the search ends there at the latest.
         while (eventBits_ == 0) {
             eventBits_ = buffer.events[++eventChunk_];
         }
@@ -319,6 +328,9 @@ ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
     position_ = tokenStart;
     linesBefore_ = lineCount();
     char* text = buffer_->text;
+    // A token already at the front stays in place, and so do its masks: a
+    // long token read in small pieces is not classified again each time.
+    const std::size_t changed = tokenStart == 1 ? heldEnd_ : 0;
     std::memmove(text, text + tokenStart - 1, moved);
     tokenStart = 1;
     position_ = 1;
@@ -333,7 +345,7 @@ ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
     heldEnd_ += static_cast<std::size_t>(count);
     text[heldEnd_] = '\0';
     text[heldEnd_ + 1] = '\0';
-    classifyHeldText();
+    classifyHeldText(changed);
     if (count > 0) {
         return Refill::more;
     }

@@ -96,7 +96,7 @@ class ReportScanner {
     int runToken(std::size_t start, std::size_t end);
     int endOfText(int kind);
     Refill refill(std::size_t& tokenStart);
-    void classifyHeldText();
+    void classifyHeldText(std::size_t changed);
     void seek(std::size_t position);
     int fail(const char* message, std::size_t position);
 

@@ -201,17 +201,38 @@ TEST(ValueWords, JoinAndRewriteLinkOptions) {
     }
 }
 
-// A field text past 999 characters comes out whole.
+// A field text past 999 characters comes out whole, also when it is longer
+// than the output buffer and follows output not yet written.
 TEST(Conversion, LongFieldTextKept) {
-    std::string words;
-    std::string joined;
-    for (int i = 0; i < 3000; ++i) {
-        const std::string word = "w" + std::to_string(i);
-        words += (i % 10 == 9 ? "\n  " : " ") + word;
-        joined += (i == 0 ? "" : " ") + word;
+    std::string records;
+    std::string recordsOutput;
+    for (int i = 0; i < 1500; ++i) {
+        records += oneRecord;
+        recordsOutput += oneRecordOutput;
     }
-    EXPECT_EQ(convert(head + "DESC" + words + "\n$$end\n"),
-              (Conversion{0, headLine + "\t\tfield(DESC,\"" + joined + "\")\n\t}\n\n", ""}));
+    for (const int count : {300, 30000}) {
+        std::string words;
+        std::string joined;
+        for (int i = 0; i < count; ++i) {
+            const std::string word = "w" + std::to_string(i);
+            words += (i % 10 == 9 ? "\n  " : " ") + word;
+            joined += (i == 0 ? "" : " ") + word;
+        }
+        std::string start = records;
+        start += head;
+        start += "DESC";
+        start += words;
+        std::string expected = recordsOutput;
+        expected += headLine;
+        const std::string written = expected;
+        expected += "\t\tfield(DESC,\"";
+        expected += joined;
+        expected += "\")\n\t\tfield(A,\"\")\n\t}\n\n";
+        EXPECT_EQ(convert(start + "\nA\n$$end\n"), (Conversion{0, expected, ""}));
+        // Cut short by an error, none of it is written.
+        const std::string errorLine = "Error line " + std::to_string(3 * 1500 + 2 + count / 10);
+        EXPECT_EQ(convert(start + "\nType:"), (Conversion{1, written, errorLine + " : Type:\n"}));
+    }
 }
 
 TEST(Conversion, ScannerFailureKeepsOutputSoFar) {
@@ -228,11 +249,12 @@ TEST(Conversion, ScannerFailureKeepsOutputSoFar) {
     EXPECT_EQ(errors.text, "read() in flex scanner failed\n");
 }
 
-// Accepts `room` bytes, then fails every write.
+// Accepts `room` bytes, then fails every write; counts the writes.
 class FillingSink final : public ByteSink {
   public:
     explicit FillingSink(std::size_t room) : room_(room) {}
     bool writeAll(const char* data, std::size_t size) override {
+        ++writes;
         if (size > room_) {
             room_ = 0;
             return false;
@@ -243,17 +265,35 @@ class FillingSink final : public ByteSink {
     }
     std::string failureReason() const override { return "No space left on device"; }
     std::string text;
+    std::size_t writes = 0;
 
   private:
     std::size_t room_;
 };
 
-TEST(Conversion, FailedWriteStopsTheConversion) {
+std::string manyRecords(int count) {
     std::string report;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < count; ++i) {
         report +=
             "PV: r" + std::to_string(i) + " Type: ai\nDTYP Soft Channel\nINP r.VAL .PP.MS\n$$end\n";
     }
+    return report;
+}
+
+TEST(Conversion, WritesInLargeBlocks) {
+    const std::string report = manyRecords(20000);
+    ScriptedSource source(report);
+    ReportScanner scanner(source);
+    FillingSink output(SIZE_MAX);
+    StringSink errors;
+    EXPECT_EQ(parseReport(scanner, output, errors), 0);
+    EXPECT_EQ(output.text, convert(report).output);
+    EXPECT_LE(output.writes, output.text.size() / (OutputBuffer::defaultCapacity / 2) + 1);
+}
+
+TEST(Conversion, FailedWriteStopsTheConversion) {
+    const std::string report = manyRecords(20000);
+    const std::string complete = convert(report).output;
     for (const std::size_t room : {std::size_t{0}, std::size_t{100000}}) {
         ScriptedSource source(report);
         ReportScanner scanner(source);
@@ -261,8 +301,8 @@ TEST(Conversion, FailedWriteStopsTheConversion) {
         StringSink errors;
         EXPECT_EQ(parseReport(scanner, output, errors), 1);
         EXPECT_EQ(errors.text, "error writing standard output: No space left on device\n");
-        // Whole blocks only, and reading stops soon after the failure.
-        EXPECT_EQ(output.text.size() % OutputBuffer::defaultCapacity, 0u);
+        EXPECT_EQ(output.text, complete.substr(0, output.text.size()));
+        // Reading stops soon after the failure.
         EXPECT_LT(source.requests.size() * ReportScanner::maxReadSize, report.size() / 2);
     }
     // A report small enough to fit the buffer fails at the final flush.
