@@ -134,10 +134,10 @@ TEST_F(extractorTest, ReadFailureWritesNothingAndKeepsOldOutput) {
         const toolResult result = run(tool.program);
         EXPECT_EQ(result.exitStatus, 255);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(
-            withoutLineNumbers(result.err),
-            "../dbStaticLib: S_sdr_badMagic (32899079): dbRead: READHEADER - wrong DBMAGIC\n" +
-                std::string(tool.source) + ": S_sdr_badMagic (32899079): dbRead\n");
+        EXPECT_EQ(withoutLineNumbers(result.err),
+                  "../dbStaticLib line N: S_sdr_badMagic (32899079): dbRead: READHEADER - wrong "
+                  "DBMAGIC\n" +
+                      std::string(tool.source) + " line N: S_sdr_badMagic (32899079): dbRead\n");
     }
     EXPECT_EQ(readFile(dir / "driver.dbd"), "old\n");
     EXPECT_EQ(readFile(dir / "device.dbd"), "old\n");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kymsdrBuilder.h"
+#include "toolRun.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,36 +12,18 @@
 
 namespace quernelTest {
 
-// A fresh temporary directory, removed with everything in it at the end.
-class scratchDirectory {
-  public:
-    scratchDirectory();
-    ~scratchDirectory();
-    scratchDirectory(const scratchDirectory&) = delete;
-    scratchDirectory& operator=(const scratchDirectory&) = delete;
+// Running quernel in fresh directories goes through the shared tool runner.
+using ::readFile;
+using ::scratchDirectory;
+using ::withoutLineNumbers;
+using ::writeFile;
+using runResult = toolResult;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-struct runResult {
-    int exitStatus = -1; // as the shell sees it: -1 is 255
-    std::string out;     // standard output
-    std::string err;     // standard error
-};
-
-// Runs quernel with the arguments in directory; its streams go to files outside it.
-runResult runQuernel(const std::filesystem::path& directory,
-                     const std::vector<std::string>& arguments);
-
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& content);
-
-// Replaces the number of every "line <n>:" by N, since source lines may move.
-std::string withoutLineNumbers(const std::string& text);
+// Runs quernel with the arguments in directory.
+inline runResult runQuernel(const std::filesystem::path& directory,
+                            const std::vector<std::string>& arguments) {
+    return runTool(QUERNEL_PATH, arguments, directory);
+}
 
 // ---- Definition files -------------------------------------------------------
 

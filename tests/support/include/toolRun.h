@@ -1,5 +1,6 @@
 // Runs a built program as a user would: in a given directory, with standard
-// input from a file or empty, and both output streams captured.
+// input from a string (empty by default), and both output streams captured.
+// Shared by the end-to-end tests of the tools.
 #pragma once
 
 #include <filesystem>
@@ -7,7 +8,7 @@
 #include <vector>
 
 struct toolResult {
-    int exitStatus = -1; // as the shell sees it (0..255), or -1 when it did not exit
+    int exitStatus = -1; // as the shell sees it: 0..255, or 128 + the signal that ended it
     std::string out;     // standard output
     std::string err;     // standard error
 };
@@ -32,6 +33,6 @@ class scratchDirectory {
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
-// Error report lines with the source line number taken out:
-// "../darrow line 31: dbRead" becomes "../darrow: dbRead".
+// Error reports with their source line numbers made fixed, since source lines
+// move: "../darrow line 31: dbRead" becomes "../darrow line N: dbRead".
 std::string withoutLineNumbers(const std::string& text);

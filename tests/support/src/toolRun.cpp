@@ -40,8 +40,8 @@ toolResult runTool(const std::string& program, const std::vector<std::string>& a
     }
     toolResult result;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     result.out = readFile(outPath);
     result.err = readFile(errPath);
@@ -78,5 +78,5 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 std::string withoutLineNumbers(const std::string& text) {
     static const std::regex lineNumber(" line [0-9]+:");
-    return std::regex_replace(text, lineNumber, ":");
+    return std::regex_replace(text, lineNumber, " line N:");
 }
