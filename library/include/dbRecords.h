@@ -19,9 +19,9 @@
 // One record instance. The links come first so that a list node is the record's node.
 struct recNode {
     ellNode links; // place in its record type's list
-    uint8_t* data =
-        nullptr;          // recSize bytes of record data, owned by the node; begins with the name
-    int32_t dataSize = 0; // bytes of data
+    // recSize bytes of record data, owned by the node; begins with the name.
+    uint8_t* data = nullptr;
+    int32_t dataSize = 0;     // bytes of data
     int16_t recTypeIndex = 0; // record type whose list holds the node
 
     recNode() = default;
@@ -75,8 +75,8 @@ struct recordNameOrder {
 struct recList {
     int32_t recSize = 0;      // record data size, from the record type's description
     int32_t recTypeIndex = 0; // record type index
-    std::unique_ptr<ellList>
-        records; // recNode list in ascending name order; made with the first record
+    // recNode list in ascending name order; made with the first record.
+    std::unique_ptr<ellList> records;
     // Holds the nodes of records, in the same order: finds the insertion place
     // of a new name in logarithmic time (constant when names come in order).
     std::set<indexedRecord, recordNameOrder> byName;
