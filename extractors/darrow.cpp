@@ -15,13 +15,14 @@ int main(int argc, char** argv) {
             // An empty entry names no driver, and a statement without a name
             // would not read back: it is left out, and said so.
             if (drivers->names[i] == nullptr) {
-                std::fprintf(stderr, "darrow: driver %zu of %s has no name: left out\n", i, path);
+                (void)std::fprintf(stderr, "darrow: driver %zu of %s has no name: left out\n", i,
+                                   path);
                 continue;
             }
             output.print("driver(%s)\n", drivers->names[i]);
         }
     } else {
-        std::fprintf(stderr, "darrow: %s has no driver table: driver.dbd is empty\n", path);
+        (void)std::fprintf(stderr, "darrow: %s has no driver table: driver.dbd is empty\n", path);
     }
     finishOutput(output);
     return 0;

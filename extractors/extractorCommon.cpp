@@ -17,7 +17,7 @@ std::unique_ptr<dbRoot> loadDefinitionFile(int argc, char** argv, const char* to
     }
     std::unique_ptr<dbRoot> root(dbNewRoot());
     const int32_t status = dbRead(root.get(), input);
-    std::fclose(input);
+    (void)std::fclose(input); // read only: nothing to lose
     if (status != 0) {
         errPrintf(status, toolSource, line, "dbRead");
         root.reset();

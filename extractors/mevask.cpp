@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
         // A menu the file does not hold has no choices to write; an empty
         // statement would pass for a real one, so no file is made for it.
         if (menu == nullptr) {
-            std::fprintf(stderr, "mevask: global menu %s is not in %s: %s.dbd not written\n",
-                         menuName, path, menuName);
+            (void)std::fprintf(stderr, "mevask: global menu %s is not in %s: %s.dbd not written\n",
+                               menuName, path, menuName);
             continue;
         }
         const std::string fileName = std::string(menuName) + ".dbd";
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
             // their index, which is what records store.
             const char* text = menu->choices[j] != nullptr ? menu->choices[j] : "";
             if (menu->choices[j] == nullptr) {
-                std::fprintf(stderr, "mevask: choice %zu of global menu %s is empty\n", j,
-                             menuName);
+                (void)std::fprintf(stderr, "mevask: choice %zu of global menu %s is empty\n", j,
+                                   menuName);
             }
             output.print("\tchoice(%s,\"%s\")\n", choiceIdentifier(menuName, text).c_str(), text);
         }

@@ -40,20 +40,22 @@ int main(int argc, char** argv) {
                 const devOption* option =
                     j < menu->options.size() ? menu->options[j].get() : nullptr;
                 if (module != nullptr && j >= menu->options.size()) {
-                    std::fprintf(stderr,
-                                 "tobrin: device support %s skipped: record type slot %zu has "
-                                 "only %zu device choices\n",
-                                 module, t, menu->options.size());
+                    (void)std::fprintf(
+                        stderr,
+                        "tobrin: device support %s skipped: record type slot %zu has "
+                        "only %zu device choices\n",
+                        module, t, menu->options.size());
                     continue;
                 }
                 if (module == nullptr || option == nullptr) {
                     continue;
                 }
                 if (typeName == nullptr) {
-                    std::fprintf(stderr,
-                                 "tobrin: device support %s skipped: record type slot %zu has no "
-                                 "name\n",
-                                 module, t);
+                    (void)std::fprintf(
+                        stderr,
+                        "tobrin: device support %s skipped: record type slot %zu has no "
+                        "name\n",
+                        module, t);
                     continue;
                 }
                 // A link type without a name keeps its number, so nothing is lost.

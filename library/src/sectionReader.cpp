@@ -12,9 +12,9 @@ bool sectionReader::outside(uint32_t offset, uint64_t length, const char* what, 
         return false;
     }
     char text[200];
-    std::snprintf(text, sizeof text, "%s (%llu bytes at offset %u) lies outside the %zu-byte body",
-                  label(what, index).c_str(), static_cast<unsigned long long>(length), offset,
-                  body_.size());
+    (void)std::snprintf(
+        text, sizeof text, "%s (%llu bytes at offset %u) lies outside the %zu-byte body",
+        label(what, index).c_str(), static_cast<unsigned long long>(length), offset, body_.size());
     fail(text);
     return true;
 }
@@ -62,9 +62,9 @@ bool sectionReader::text(uint32_t offset, const char*& value, const char* what, 
     const void* end = std::memchr(body_.data() + offset, '\0', body_.size() - offset);
     if (end == nullptr) {
         char message[200];
-        std::snprintf(message, sizeof message,
-                      "%s at offset %u has no terminating NUL inside the %zu-byte body",
-                      label(what, index).c_str(), offset, body_.size());
+        (void)std::snprintf(message, sizeof message,
+                            "%s at offset %u has no terminating NUL inside the %zu-byte body",
+                            label(what, index).c_str(), offset, body_.size());
         return fail(message);
     }
     value = reinterpret_cast<const char*>(body_.data() + offset);
@@ -115,8 +115,8 @@ bool sectionReader::fail(const std::string& what) {
 
 int32_t sectionReader::refuse() const {
     char message[300];
-    std::snprintf(message, sizeof message, "dbRead: section type %d refused: %s", sectionType_,
-                  failure_.empty() ? "malformed body" : failure_.c_str());
+    (void)std::snprintf(message, sizeof message, "dbRead: section type %d refused: %s",
+                        sectionType_, failure_.empty() ? "malformed body" : failure_.c_str());
     errPrintf(S_sdr_outOfBounds, dbStaticSource, __LINE__, message);
     return S_sdr_outOfBounds;
 }

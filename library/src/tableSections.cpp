@@ -148,11 +148,14 @@ int32_t adj_drvTable(sectionBody body, dbRoot* root) {
     return 0;
 }
 
-int32_t adj_skip(sectionBody, dbRoot*) {
+// A handler takes its body over; these two let it go at once.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+int32_t adj_skip(sectionBody /*body*/, dbRoot* /*root*/) {
     return 0;
 }
 
-int32_t adj_recSup(sectionBody, dbRoot*) {
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+int32_t adj_recSup(sectionBody /*body*/, dbRoot* /*root*/) {
     errPrintf(S_sdr_badType, dbStaticSource, __LINE__, "dbRead: adj_recSup() not valid ");
     return -1;
 }
