@@ -115,11 +115,25 @@ std::vector<Token> referenceTokens(std::string_view text) {
     return tokens;
 }
 
-void checkTokens(std::string_view report, unsigned schedule) {
+// With `takeRuns`, runs of plain words are taken wherever the scanner offers
+// them, each standing for the words between its blanks.
+void checkTokens(std::string_view report, unsigned schedule, bool takeRuns) {
     const std::vector<Token> expected = referenceTokens(report);
     PiecewiseSource source(report, schedule);
     pellum::ReportScanner scanner(source);
+    std::string_view run;
     for (const Token& want : expected) {
+        if (run.empty() && takeRuns) {
+            run = scanner.takePlainWords();
+        }
+        if (!run.empty()) {
+            const std::size_t blank = std::min(run.find(' '), run.size());
+            if (!(Token{pellum::WORD, run.substr(0, blank), scanner.lineCount()} == want)) {
+                std::abort();
+            }
+            run.remove_prefix(std::min(blank + 1, run.size()));
+            continue;
+        }
         const int kind = scanner.nextReportToken();
         const std::string_view text =
             kind == pellum::SCAN_FAILED ? std::string_view() : scanner.tokenText();
@@ -136,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view report(reinterpret_cast<const char*>(data) + 1, size - 1);
-    checkTokens(report, data[0]);
+    checkTokens(report, data[0], false);
+    checkTokens(report, data[0], true);
     const Result whole = convert(report, 0);
     const Result pieces = convert(report, data[0] == 0 ? 1 : data[0]);
     if (whole.status != pieces.status || whole.output != pieces.output ||

@@ -167,34 +167,32 @@ constexpr bool tablesAgree() {
 }
 static_assert(tablesAgree());
 
+// The state after a nonterminal, by nonterminal; two of them depend on the
+// state they follow (see gotoState). A table rather than a switch: the
+// parser takes a goto for every rule it reduces.
+constexpr std::array<State, 12> gotoStates = {
+    sReport,          // nReport
+    sTrailer,         // nTrailer
+    sPreamble,        // nPreamble
+    sPreambleWords,   // nPreambleWords
+    sRecordList,      // nRecordList
+    sNextRecordBlock, // nRecordBlock, sFirstRecordBlock after sPreamble
+    sRecordHead,      // nRecordHead
+    sFieldList,       // nFieldList
+    sNextFieldEntry,  // nFieldEntry, sFirstFieldEntry after sRecordHead
+    sFieldStart,      // nFieldStart
+    sValueWords,      // nValueWords
+    sValueWord,       // nValueWord
+};
+
 State gotoState(State from, Nonterminal symbol) {
-    switch (symbol) {
-    case nReport:
-        return sReport;
-    case nPreamble:
-        return sPreamble;
-    case nPreambleWords:
-        return sPreambleWords;
-    case nRecordList:
-        return sRecordList;
-    case nRecordBlock:
-        return from == sPreamble ? sFirstRecordBlock : sNextRecordBlock;
-    case nRecordHead:
-        return sRecordHead;
-    case nTrailer:
-        return sTrailer;
-    case nFieldList:
-        return sFieldList;
-    case nFieldEntry:
-        return from == sRecordHead ? sFirstFieldEntry : sNextFieldEntry;
-    case nFieldStart:
-        return sFieldStart;
-    case nValueWords:
-        return sValueWords;
-    case nValueWord:
-        return sValueWord;
+    if (symbol == nRecordBlock && from == sPreamble) {
+        return sFirstRecordBlock;
     }
-    return sStart;
+    if (symbol == nFieldEntry && from == sRecordHead) {
+        return sFirstFieldEntry;
+    }
+    return gotoStates[symbol];
 }
 
 Terminal terminalOf(int token) {
@@ -234,7 +232,7 @@ class ReportParser {
 
     bool push(State state);
     void runAction(int rule, std::size_t first);
-    void startField(std::string_view fieldName);
+    void startField(std::string_view fieldName, bool readableSlack);
     void addValueWord(std::string_view word, bool hasDot, bool readableSlack);
     void endField();
     int readPastFieldWords();
@@ -258,15 +256,31 @@ bool ReportParser::push(State state) {
     return true;
 }
 
-void ReportParser::startField(std::string_view fieldName) {
+// Copies `text` to `to` in whole steps of `slack` bytes, rounding its size
+// up, when `readableSlack` says that so much can be read after it; the
+// output has as much room after every reservation. Short, varying sizes
+// are the common case, and fixed-size steps spare them a library call.
+static_assert(ReportScanner::tokenSlack >= OutputBuffer::slack);
+void copyText(char* to, std::string_view text, bool readableSlack) {
+    if (!readableSlack) {
+        std::memcpy(to, text.data(), text.size());
+        return;
+    }
+    for (std::size_t at = 0; at < text.size(); at += OutputBuffer::slack) {
+        std::memcpy(to + at, text.data() + at, OutputBuffer::slack);
+    }
+}
+
+// `readableSlack`: the text given comes from the scanner's buffer, with
+// tokenSlack characters after it that may be read.
+void ReportParser::startField(std::string_view fieldName, bool readableSlack) {
     output_.append("\t\tfield(");
-    output_.append(fieldName);
+    copyText(output_.reserve(fieldName.size()), fieldName, readableSlack);
+    output_.advance(fieldName.size());
     output_.append(",\"");
     fieldTextStart_ = output_.pendingSize();
 }
 
-// `readableSlack`: OutputBuffer::slack bytes may be read from the word's start.
-static_assert(ReportScanner::tokenSlack >= OutputBuffer::slack);
 void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readableSlack) {
     const LinkOptionDots option = hasDot ? findLinkOption(word) : LinkOptionDots{};
     const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
@@ -275,11 +289,7 @@ void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readabl
     char* text = output_.reserve(word.size() + 1);
     *text = ' ';
     text += blank ? 1 : 0;
-    if (readableSlack && word.size() <= OutputBuffer::slack) {
-        std::memcpy(text, word.data(), OutputBuffer::slack); // one move for a short word
-    } else {
-        std::memcpy(text, word.data(), word.size());
-    }
+    copyText(text, word, readableSlack);
     if (option.found()) {
         text[option.firstDot] = ' ';
         text[option.secondDot] = ' ';
@@ -316,7 +326,7 @@ void ReportParser::runAction(int rule, std::size_t first) {
         endField();
         break;
     case 18:
-        startField(values_[first]);
+        startField(values_[first], false);
         break;
     case 21: {
         const std::string& word = values_[first];
@@ -331,6 +341,8 @@ void ReportParser::runAction(int rule, std::size_t first) {
 // Most tokens are the words and names of fields, so the two steps that bring
 // the stack back to the same field state are taken here directly:
 //  - a WORD is shifted and reduced by rules 21 and 20 to value_words again;
+//    a run of plain words joined by single blanks is all of those steps at
+//    once, and its text is the field text they add;
 //  - a FIELD_NAME after a field that is not the record's first reduces the
 //    field by rules 17 and 16, is shifted, and is reduced by rules 18 and 19
 //    back to field_start value_words.
@@ -338,12 +350,16 @@ void ReportParser::runAction(int rule, std::size_t first) {
 int ReportParser::readPastFieldWords() {
     const bool laterField = states_[top_ - 2] == sFieldList;
     for (;;) {
+        for (std::string_view words = scanner_.takePlainWords(); !words.empty();
+             words = scanner_.takePlainWords()) {
+            addValueWord(words, false, true);
+        }
         const int token = scanner_.nextReportToken();
         if (token == WORD) {
-            addValueWord(scanner_.tokenText(), scanner_.tokenHasDot(), true);
+            addValueWord(scanner_.tokenText(), scanner_.tokenMayHoldLinkOption(), true);
         } else if (token == FIELD_NAME && laterField && !output_.failed()) {
             endField();
-            startField(scanner_.tokenText());
+            startField(scanner_.tokenText(), true);
         } else {
             return token;
         }

@@ -62,6 +62,9 @@ struct ChunkClasses {
     std::uint64_t newlines;      // newlines
     std::uint64_t notField;      // characters that cannot be part of a field name
     std::uint64_t dots;          // '.' characters
+    std::uint64_t blanks;        // ' ' characters
+    std::uint64_t keywordMarks;  // ':' and '$', of which every keyword holds one
+    std::uint64_t optionLetters; // 'P' and 'N', which follow the dot of a link option
 };
 
 ChunkClasses classifyChunk(const char* text) {
@@ -92,6 +95,9 @@ ChunkClasses classifyChunk(const char* text) {
         classes.formFeedsNuls |= bits(_mm_or_si128(equal('\0'), equal('\f')));
         classes.newlines |= bits(equal('\n'));
         classes.dots |= bits(equal('.'));
+        classes.blanks |= bits(equal(' '));
+        classes.keywordMarks |= bits(_mm_or_si128(equal(':'), equal('$')));
+        classes.optionLetters |= bits(_mm_or_si128(equal('P'), equal('N')));
     }
     classes.words = ~notWords;
     classes.notField = ~fieldCharacters;
@@ -104,6 +110,9 @@ ChunkClasses classifyChunk(const char* text) {
         classes.newlines |= cls & newlineBit ? bit : 0;
         classes.notField |= cls & fieldBit ? 0 : bit;
         classes.dots |= text[at] == '.' ? bit : 0;
+        classes.blanks |= text[at] == ' ' ? bit : 0;
+        classes.keywordMarks |= text[at] == ':' || text[at] == '$' ? bit : 0;
+        classes.optionLetters |= text[at] == 'P' || text[at] == 'N' ? bit : 0;
     }
 #endif
     return classes;
@@ -111,6 +120,26 @@ ChunkClasses classifyChunk(const char* text) {
 
 unsigned firstBit(std::uint64_t bits) {
     return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+
+// Without a population count instruction in the baseline instruction set the
+// builtin is a library call; this is as short and is inlined.
+int countBits(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+
+// The first set bit at or after `from` of masks that cover the text 64
+// characters to a word; one must be set.
+std::size_t firstSetAfter(const std::uint64_t* masks, std::size_t from) {
+    std::size_t chunk = from / chunkSize;
+    std::uint64_t bits = masks[chunk] & (~std::uint64_t{0} << (from % chunkSize));
+    while (bits == 0) {
+        bits = masks[++chunk];
+    }
+    return chunk * chunkSize + firstBit(bits);
 }
 
 // Bits from `from` up to, not including, `to` of masks that cover the text
@@ -136,11 +165,15 @@ template <typename Visit> void forBitsBetween(std::size_t from, std::size_t to, 
 struct ReportScanner::Buffer {
     // Character before, held text, two NUL end markers, slack.
     char text[chunkCount * chunkSize];
-    std::uint64_t words[chunkCount];    // word characters
+    std::uint64_t notWords[chunkCount]; // characters outside words
     std::uint64_t events[chunkCount];   // starts of runs, form feeds, NULs
     std::uint64_t newlines[chunkCount]; // newlines
     std::uint64_t notField[chunkCount]; // characters outside field names
-    std::uint64_t dots[chunkCount];     // '.' characters
+    std::uint64_t joints[chunkCount];   // single blanks between two word characters
+    // Where a run of plain words ends: characters that are neither word
+    // characters nor joints, and the word characters that may make a word
+    // a keyword or give it a link option (':', '$', a dot before 'P' or 'N').
+    std::uint64_t plainEnds[chunkCount];
 };
 
 ReportScanner::ReportScanner(ByteSource& source) : source_(source) {}
@@ -150,7 +183,7 @@ std::int64_t ReportScanner::lineCount() const {
     std::int64_t lines = linesBefore_;
     if (buffer_) {
         forBitsBetween(1, position_, [&](std::size_t chunk, std::uint64_t mask) {
-            lines += __builtin_popcountll(buffer_->newlines[chunk] & mask);
+            lines += countBits(buffer_->newlines[chunk] & mask);
         });
     }
     return lines;
@@ -179,21 +212,35 @@ int ReportScanner::endOfText(int kind) {
 // it are as they were.
 void ReportScanner::classifyHeldText(std::size_t changed) {
     Buffer& buffer = *buffer_;
+    // The last joint of a chunk depends on the first character of the next,
+    // so the chunk before the changed ones is classified again too.
     std::size_t chunk = changed / chunkSize;
+    chunk -= chunk > 0 ? 1 : 0;
+    const bool fromFront = chunk == 0;
     // Word bit of the character before a chunk.
-    std::uint64_t previousWord = chunk > 0 ? buffer.words[chunk - 1] >> 63 : 0;
+    std::uint64_t previousWord = chunk > 0 ? ~buffer.notWords[chunk - 1] >> 63 : 0;
     for (; chunk <= (heldEnd_ + 1) / chunkSize; ++chunk) {
-        const ChunkClasses classes = classifyChunk(buffer.text + chunk * chunkSize);
-        buffer.words[chunk] = classes.words;
+        const char* text = buffer.text + chunk * chunkSize;
+        const ChunkClasses classes = classifyChunk(text);
+        const std::uint64_t nextWord = charClasses[static_cast<unsigned char>(text[chunkSize])] &
+                                       static_cast<std::uint64_t>(wordBit);
+        buffer.notWords[chunk] = ~classes.words;
         buffer.events[chunk] =
             (classes.words & ~((classes.words << 1) | previousWord)) | classes.formFeedsNuls;
         buffer.newlines[chunk] = classes.newlines;
         buffer.notField[chunk] = classes.notField;
-        buffer.dots[chunk] = classes.dots;
+        const std::uint64_t joints = classes.blanks & ((classes.words << 1) | previousWord) &
+                                     ((classes.words >> 1) | (nextWord << 63));
+        // A dot whose next character lies in the next chunk counts as the
+        // start of a link option: rare, and only slower.
+        const std::uint64_t optionDots =
+            classes.dots & ((classes.optionLetters >> 1) | (std::uint64_t{1} << 63));
+        buffer.joints[chunk] = joints;
+        buffer.plainEnds[chunk] = (~classes.words & ~joints) | classes.keywordMarks | optionDots;
         previousWord = classes.words >> 63;
     }
     // The character before the text is never scanned itself.
-    if (changed < chunkSize) {
+    if (fromFront) {
         buffer.events[0] &= ~std::uint64_t{1};
     }
 }
@@ -214,20 +261,20 @@ inline int ReportScanner::runToken(std::size_t start, std::size_t end) {
     const std::size_t length = end - start;
     tokenText_ = std::string_view(text, length);
     std::uint64_t notField = 0;
-    std::uint64_t dots = 0;
+    std::uint64_t specials = 0;
     const std::size_t chunk = start / chunkSize;
     if ((end - 1) / chunkSize == chunk) {
         const std::uint64_t mask = (~std::uint64_t{0} >> (chunkSize - length))
                                    << (start % chunkSize);
         notField = buffer.notField[chunk] & mask;
-        dots = buffer.dots[chunk] & mask;
+        specials = buffer.plainEnds[chunk] & ~buffer.notWords[chunk] & mask;
     } else {
         forBitsBetween(start, end, [&](std::size_t at, std::uint64_t mask) {
             notField |= buffer.notField[at] & mask;
-            dots |= buffer.dots[at] & mask;
+            specials |= buffer.plainEnds[at] & ~buffer.notWords[at] & mask;
         });
     }
-    tokenHasDot_ = dots != 0;
+    tokenMayHoldLinkOption_ = specials != 0;
     const bool atLineStart = text[-1] == '\n';
     if (atLineStart && notField == 0) {
         return FIELD_NAME;
@@ -245,6 +292,48 @@ inline int ReportScanner::runToken(std::size_t start, std::size_t end) {
         }
     }
     return WORD;
+}
+
+// Where the next token or end mark starts; it is not taken.
+std::size_t ReportScanner::nextEvent() {
+    const std::uint64_t* events = buffer_->events;
+    // The end marker is an event: the search ends there at the latest.
+    while (eventBits_ == 0) {
+        eventBits_ = events[++eventChunk_];
+    }
+    return eventChunk_ * chunkSize + firstBit(eventBits_);
+}
+
+std::string_view ReportScanner::takePlainWords() {
+    if (!buffer_) {
+        return {};
+    }
+    const Buffer& buffer = *buffer_;
+    const std::size_t start = nextEvent();
+    if (((buffer.notWords[start / chunkSize] >> (start % chunkSize)) & 1) != 0 ||
+        buffer.text[start - 1] == '\n') {
+        return {}; // an end mark, a NUL, or a token at a line start
+    }
+    std::size_t end = firstSetAfter(buffer.plainEnds, start);
+    if (end >= heldEnd_ || ((buffer.notWords[end / chunkSize] >> (end % chunkSize)) & 1) == 0) {
+        // The last word may go on after a refill or may be special: the
+        // run ends at the joint before it, if there is one.
+        std::size_t chunk = 0;
+        std::uint64_t joints = 0;
+        forBitsBetween(start, end, [&](std::size_t at, std::uint64_t mask) {
+            if ((buffer.joints[at] & mask) != 0) {
+                chunk = at;
+                joints = buffer.joints[at] & mask;
+            }
+        });
+        if (joints == 0) {
+            return {};
+        }
+        end = chunk * chunkSize + (63 - static_cast<unsigned>(__builtin_clzll(joints)));
+    }
+    seek(end);
+    tokenText_ = std::string_view(buffer.text + start, end - start);
+    return tokenText_;
 }
 
 int ReportScanner::nextReportToken() {
@@ -272,12 +361,12 @@ int ReportScanner::nextReportToken() {
         const unsigned bit = firstBit(eventBits_);
         std::size_t start = eventChunk_ * chunkSize + bit;
         eventBits_ &= eventBits_ - 1;
-        if ((buffer.words[eventChunk_] >> bit) & 1) {
+        if (((buffer.notWords[eventChunk_] >> bit) & 1) == 0) {
             // A run: it ends at the first character that is no word character.
-            std::uint64_t ends = ~buffer.words[eventChunk_] & (~std::uint64_t{0} << bit);
+            std::uint64_t ends = buffer.notWords[eventChunk_] & (~std::uint64_t{0} << bit);
             std::size_t chunk = eventChunk_;
             while (ends == 0) {
-                ends = ~buffer.words[++chunk];
+                ends = buffer.notWords[++chunk];
             }
             const std::size_t end = chunk * chunkSize + firstBit(ends);
             if (end < heldEnd_) {

@@ -31,6 +31,10 @@
 // mask word (word characters, token starts, newlines...); tokens are then
 // taken from the masks with bit operations rather than character by
 // character, and newlines are counted only when the count is asked for.
+//
+// Most of a report is value words separated by single blanks. The masks
+// also mark those blanks, so that the parser can take such a run of words
+// in one piece (takePlainWords) instead of one token at a time.
 #pragma once
 
 #include "reportIo.h"
@@ -82,10 +86,20 @@ class ReportScanner {
     // Text of the last token returned, valid until the next call; empty at
     // the end of input. tokenSlack more characters may be read after it.
     std::string_view tokenText() const { return tokenText_; }
-    // Whether the text of the last WORD or FIELD_NAME holds a '.'.
-    bool tokenHasDot() const { return tokenHasDot_; }
+    // False when the text of the last WORD or FIELD_NAME cannot hold a link
+    // option: it has no dot followed by 'P' or 'N'.
+    bool tokenMayHoldLinkOption() const { return tokenMayHoldLinkOption_; }
     // Newlines scanned so far: those before the end of the last token.
     std::int64_t lineCount() const;
+    // Takes the run of words that starts at the next token when the parser
+    // would read them one by one as WORDs joined with one blank each, and
+    // returns its text; returns nothing and takes nothing otherwise. The
+    // words of a run lie in the held text, none of them at a line start,
+    // each ends before the end of the held text, none holds a ':' or a '$'
+    // (so none is a keyword) or a dot before a 'P' or an 'N' (so none has a
+    // link option), and the characters between them are single blanks.
+    // tokenText() is then the run's text.
+    std::string_view takePlainWords();
     // Why scanning failed, or null.
     const char* failureMessage() const { return failureMessage_; }
 
@@ -94,6 +108,7 @@ class ReportScanner {
     enum class Refill { more, noMore, failed };
 
     int runToken(std::size_t start, std::size_t end);
+    std::size_t nextEvent();
     int endOfText(int kind);
     Refill refill(std::size_t& tokenStart);
     void classifyHeldText(std::size_t changed);
@@ -109,7 +124,7 @@ class ReportScanner {
     bool inputEnded_ = false;              // a read returned nothing: read no more
     bool finished_ = false;                // END_OF_INPUT or SCAN_FAILED returned
     std::string_view tokenText_;           // text of the last token returned
-    bool tokenHasDot_ = false;             // tokenText_ holds a '.'; set for runs
+    bool tokenMayHoldLinkOption_ = false;  // see tokenMayHoldLinkOption(); set for runs
     std::int64_t linesBefore_ = 0;         // newlines of text no longer held
     const char* failureMessage_ = nullptr; // set when scanning failed
 };

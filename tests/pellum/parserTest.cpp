@@ -214,7 +214,8 @@ TEST(Conversion, LongFieldTextKept) {
         std::string words;
         std::string joined;
         for (int i = 0; i < count; ++i) {
-            const std::string word = "w" + std::to_string(i);
+            std::string word = "w";
+            word += std::to_string(i);
             words += (i % 10 == 9 ? "\n  " : " ") + word;
             joined += (i == 0 ? "" : " ") + word;
         }

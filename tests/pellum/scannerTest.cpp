@@ -237,6 +237,67 @@ TEST(Scanner, LongestTokenFitsAndOneMoreOverflows) {
     EXPECT_EQ(scanText(std::string(16382, 'C')).back().text, ReportScanner::overflowMessage);
 }
 
+// A run of plain words stands for the WORDs it holds: taking runs where the
+// scanner offers them and tokens elsewhere gives the same tokens as taking
+// tokens only, and the runs are the stretches of words that a single blank
+// joins and that hold no keyword, link option or line start.
+TEST(Scanner, PlainWordRunsStandForTheirWords) {
+    struct Case {
+        std::string input;             // after a first token "X": nothing is held before it
+        std::vector<std::string> runs; // the runs taken, in order
+    };
+    const std::vector<Case> cases = {
+        {" a b c\nDTYP d e\n", {"a b c", "d e"}},
+        {" a b  c\td\n", {"a b", "c", "d"}},
+        {" a\n  b c\n", {"a", "b c"}},
+        // A word that may hold a link option or be a keyword ends the run
+        // before it and goes on its own.
+        {" x.VAL y.PP.MS z\n", {"x.VAL", "z"}},
+        {" n.Nx p.q\n", {"p.q"}},
+        {" a Type: b $$end c d:e f\n", {"a", "b", "c", "f"}},
+        // Quotes, form feeds and NULs are no joints.
+        // A NUL is skipped as the next token is looked for: "f" is a token.
+        {std::string(" a\"b c\fd e") + '\0' + "f g\n", {"a", "b c", "d e", "g"}},
+        // The last word of the input is taken as a token: it might go on.
+        {" a b", {"a"}},
+        {"LINE start\nPV: a Type: b\n", {"start", "a", "b"}},
+    };
+    for (const std::size_t largestRead : {std::size_t{1}, std::size_t{5}, SIZE_MAX}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << testing::PrintToString(c.input) << " " << largestRead);
+            const std::string input = "X" + c.input;
+            ScriptedSource source(input, largestRead);
+            ReportScanner scanner(source);
+            std::vector<Token> tokens;
+            std::vector<std::string> runs;
+            for (;;) {
+                const std::string_view run = scanner.takePlainWords();
+                if (!run.empty()) {
+                    runs.emplace_back(run);
+                    const std::int64_t line = scanner.lineCount();
+                    for (std::size_t at = 0; at <= run.size();) {
+                        const std::size_t blank = std::min(run.find(' ', at), run.size());
+                        tokens.push_back({WORD, std::string(run.substr(at, blank - at)), line});
+                        at = blank + 1;
+                    }
+                    continue;
+                }
+                const int kind = scanner.nextReportToken();
+                tokens.push_back({kind, std::string(scanner.tokenText()), scanner.lineCount()});
+                if (kind == END_OF_INPUT || kind == SCAN_FAILED) {
+                    break;
+                }
+            }
+            EXPECT_EQ(tokens, scanText(input));
+            // Reads of one byte leave too little held text for most runs.
+            if (largestRead == SIZE_MAX) {
+                EXPECT_EQ(runs, c.runs);
+            }
+        }
+    }
+}
+
 TEST(Scanner, ReadErrorEndsScanning) {
     ScriptedSource source("PV: a\nDTYP", SIZE_MAX, /*failAtEnd=*/true);
     const std::vector<Token> expected = {
