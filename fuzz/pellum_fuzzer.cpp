@@ -115,15 +115,28 @@ std::vector<Token> referenceTokens(std::string_view text) {
     return tokens;
 }
 
-// With `takeRuns`, runs of plain words are taken wherever the scanner offers
-// them, each standing for the words between its blanks.
-void checkTokens(std::string_view report, unsigned schedule, bool takeRuns) {
+// How the tokens are taken: one by one, or also as runs of plain words,
+// each standing for the words between its blanks, or also as field lines,
+// a FIELD_NAME with the run after it.
+enum class Taking { tokens, runs, fieldLines };
+
+void checkTokens(std::string_view report, unsigned schedule, Taking taking) {
     const std::vector<Token> expected = referenceTokens(report);
     PiecewiseSource source(report, schedule);
     pellum::ReportScanner scanner(source);
     std::string_view run;
     for (const Token& want : expected) {
-        if (run.empty() && takeRuns) {
+        std::string_view name;
+        if (run.empty() && taking == Taking::fieldLines && scanner.takeFieldLine(name, run)) {
+            // The line count is that after the run, which may lie on a
+            // continuation line; the run's words are checked with it.
+            const std::int64_t lines = run.empty() ? scanner.lineCount() : want.lines;
+            if (!(Token{pellum::FIELD_NAME, name, lines} == want)) {
+                std::abort();
+            }
+            continue;
+        }
+        if (run.empty() && taking != Taking::tokens) {
             run = scanner.takePlainWords();
         }
         if (!run.empty()) {
@@ -150,8 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view report(reinterpret_cast<const char*>(data) + 1, size - 1);
-    checkTokens(report, data[0], false);
-    checkTokens(report, data[0], true);
+    checkTokens(report, data[0], Taking::tokens);
+    checkTokens(report, data[0], Taking::runs);
+    checkTokens(report, data[0], Taking::fieldLines);
     const Result whole = convert(report, 0);
     const Result pieces = convert(report, data[0] == 0 ? 1 : data[0]);
     if (whole.status != pieces.status || whole.output != pieces.output ||

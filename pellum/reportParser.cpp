@@ -235,6 +235,7 @@ class ReportParser {
     void startField(std::string_view fieldName, bool readableSlack);
     void addValueWord(std::string_view word, bool hasDot, bool readableSlack);
     void endField();
+    void startNextField(std::string_view fieldName, std::string_view words);
     int readPastFieldWords();
     int stop();
 
@@ -297,6 +298,30 @@ void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readabl
     output_.advance(word.size() + (blank ? 1 : 0));
 }
 
+// endField(), then startField() and addValueWord() of the new field's first
+// plain words, both from the scanner's buffer: one reservation for it all.
+void ReportParser::startNextField(std::string_view fieldName, std::string_view words) {
+    static constexpr std::string_view fieldEnd = "\")\n";
+    static constexpr std::string_view fieldStart = "\t\tfield(";
+    static constexpr std::string_view nameEnd = ",\"";
+    char* text = output_.reserve(fieldEnd.size() + fieldStart.size() + fieldName.size() +
+                                 nameEnd.size() + words.size());
+    std::memcpy(text, fieldEnd.data(), fieldEnd.size());
+    output_.advance(fieldEnd.size());
+    output_.commit();
+    text += fieldEnd.size();
+    std::memcpy(text, fieldStart.data(), fieldStart.size());
+    text += fieldStart.size();
+    copyText(text, fieldName, true);
+    text += fieldName.size();
+    std::memcpy(text, nameEnd.data(), nameEnd.size());
+    text += nameEnd.size();
+    output_.advance(fieldStart.size() + fieldName.size() + nameEnd.size());
+    fieldTextStart_ = output_.pendingSize();
+    copyText(text, words, true);
+    output_.advance(words.size());
+}
+
 void ReportParser::endField() {
     output_.append("\")\n");
     output_.commit();
@@ -349,10 +374,19 @@ void ReportParser::runAction(int rule, std::size_t first) {
 // The first other token is returned for the general loop.
 int ReportParser::readPastFieldWords() {
     const bool laterField = states_[top_ - 2] == sFieldList;
+    std::string_view name;
+    std::string_view words;
     for (;;) {
-        for (std::string_view words = scanner_.takePlainWords(); !words.empty();
-             words = scanner_.takePlainWords()) {
+        // Taken only where the next token is a FIELD_NAME, so where the plain
+        // words have all been taken.
+        if (laterField && !output_.failed() && scanner_.takeFieldLine(name, words)) {
+            startNextField(name, words);
+            continue;
+        }
+        words = scanner_.takePlainWords();
+        if (!words.empty()) {
             addValueWord(words, false, true);
+            continue;
         }
         const int token = scanner_.nextReportToken();
         if (token == WORD) {

@@ -4,10 +4,16 @@
 #include <cstring>
 #include <new>
 
-// The portable classification can be forced so that it is tested too.
+// The portable classification can be forced so that it is tested too, and
+// so can the baseline vector one on machines that have the wider one.
 #if defined(__SSE2__) && !defined(PELLUM_PORTABLE_SCAN)
 #define PELLUM_VECTOR_SCAN 1
 #include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) &&                            \
+    !defined(PELLUM_BASELINE_VECTOR_SCAN)
+#define PELLUM_WIDE_VECTOR_SCAN 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace pellum {
@@ -118,6 +124,69 @@ ChunkClasses classifyChunk(const char* text) {
     return classes;
 }
 
+#if defined(PELLUM_WIDE_VECTOR_SCAN)
+// The same classification 32 characters a step, for processors that have
+// the instructions; chosen once at run time. Helpers rather than lambdas:
+// a lambda does not take on its enclosing function's target.
+#define PELLUM_WIDE __attribute__((target("avx2")))
+PELLUM_WIDE __m256i wideEqual(__m256i block, char c) {
+    return _mm256_cmpeq_epi8(block, _mm256_set1_epi8(c));
+}
+// Unsigned range test: lowest <= c <= lowest + span.
+PELLUM_WIDE __m256i wideWithin(__m256i block, char lowest, char span) {
+    const __m256i offset = _mm256_sub_epi8(block, _mm256_set1_epi8(lowest));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(span)), offset);
+}
+PELLUM_WIDE std::uint64_t wideBits(__m256i mask, unsigned part) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(mask)))
+           << (32 * part);
+}
+
+PELLUM_WIDE ChunkClasses classifyChunkWide(const char* text) {
+    ChunkClasses classes{};
+    std::uint64_t notWords = 0;
+    std::uint64_t fieldCharacters = 0;
+    for (unsigned part = 0; part < chunkSize / 32; ++part) {
+        const __m256i block =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + std::size_t{32} * part));
+        const __m256i notWord = _mm256_or_si256(
+            _mm256_or_si256(wideWithin(block, 0, ' '), wideEqual(block, '"')),
+            _mm256_or_si256(_mm256_or_si256(wideEqual(block, '\\'), wideEqual(block, '`')),
+                            wideEqual(block, 127)));
+        const __m256i field =
+            _mm256_or_si256(_mm256_or_si256(wideWithin(block, '0', 9), wideWithin(block, 'A', 25)),
+                            wideEqual(block, '_'));
+        notWords |= wideBits(notWord, part);
+        fieldCharacters |= wideBits(field, part);
+        classes.formFeedsNuls |=
+            wideBits(_mm256_or_si256(wideEqual(block, '\0'), wideEqual(block, '\f')), part);
+        classes.newlines |= wideBits(wideEqual(block, '\n'), part);
+        classes.dots |= wideBits(wideEqual(block, '.'), part);
+        classes.blanks |= wideBits(wideEqual(block, ' '), part);
+        classes.keywordMarks |=
+            wideBits(_mm256_or_si256(wideEqual(block, ':'), wideEqual(block, '$')), part);
+        classes.optionLetters |=
+            wideBits(_mm256_or_si256(wideEqual(block, 'P'), wideEqual(block, 'N')), part);
+    }
+    classes.words = ~notWords;
+    classes.notField = ~fieldCharacters;
+    return classes;
+}
+#undef PELLUM_WIDE
+#endif
+
+using ChunkClassifier = ChunkClasses (*)(const char*);
+
+ChunkClassifier chooseClassifier() {
+#if defined(PELLUM_WIDE_VECTOR_SCAN)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return classifyChunkWide;
+    }
+#endif
+    return classifyChunk;
+}
+
 unsigned firstBit(std::uint64_t bits) {
     return static_cast<unsigned>(__builtin_ctzll(bits));
 }
@@ -219,9 +288,10 @@ void ReportScanner::classifyHeldText(std::size_t changed) {
     const bool fromFront = chunk == 0;
     // Word bit of the character before a chunk.
     std::uint64_t previousWord = chunk > 0 ? ~buffer.notWords[chunk - 1] >> 63 : 0;
+    static const ChunkClassifier classifyChunkBest = chooseClassifier();
     for (; chunk <= (heldEnd_ + 1) / chunkSize; ++chunk) {
         const char* text = buffer.text + chunk * chunkSize;
-        const ChunkClasses classes = classifyChunk(text);
+        const ChunkClasses classes = classifyChunkBest(text);
         const std::uint64_t nextWord = charClasses[static_cast<unsigned char>(text[chunkSize])] &
                                        static_cast<std::uint64_t>(wordBit);
         buffer.notWords[chunk] = ~classes.words;
@@ -304,10 +374,8 @@ std::size_t ReportScanner::nextEvent() {
     return eventChunk_ * chunkSize + firstBit(eventBits_);
 }
 
-std::string_view ReportScanner::takePlainWords() {
-    if (!buffer_) {
-        return {};
-    }
+// takePlainWords() with the buffer known to be there.
+inline std::string_view ReportScanner::takePlainRun() {
     const Buffer& buffer = *buffer_;
     const std::size_t start = nextEvent();
     if (((buffer.notWords[start / chunkSize] >> (start % chunkSize)) & 1) != 0 ||
@@ -315,6 +383,9 @@ std::string_view ReportScanner::takePlainWords() {
         return {}; // an end mark, a NUL, or a token at a line start
     }
     std::size_t end = firstSetAfter(buffer.plainEnds, start);
+    if (end == start) {
+        return {}; // its first word is special
+    }
     if (end >= heldEnd_ || ((buffer.notWords[end / chunkSize] >> (end % chunkSize)) & 1) == 0) {
         // The last word may go on after a refill or may be special: the
         // run ends at the joint before it, if there is one.
@@ -334,6 +405,38 @@ std::string_view ReportScanner::takePlainWords() {
     seek(end);
     tokenText_ = std::string_view(buffer.text + start, end - start);
     return tokenText_;
+}
+
+std::string_view ReportScanner::takePlainWords() {
+    if (!buffer_) {
+        return {};
+    }
+    return takePlainRun();
+}
+
+bool ReportScanner::takeFieldLine(std::string_view& name, std::string_view& words) {
+    if (!buffer_) {
+        return false;
+    }
+    const Buffer& buffer = *buffer_;
+    const std::size_t start = nextEvent();
+    if (buffer.text[start - 1] != '\n' ||
+        ((buffer.notWords[start / chunkSize] >> (start % chunkSize)) & 1) != 0) {
+        return false; // not at a line start, or an end mark or a NUL
+    }
+    // Every character outside words is outside field names too: the first
+    // character outside field names ends the run if it is no word character.
+    const std::size_t end = firstSetAfter(buffer.notField, start);
+    if (end >= heldEnd_ || ((buffer.notWords[end / chunkSize] >> (end % chunkSize)) & 1) == 0) {
+        return false; // the run may go on after a refill, or it is a WORD
+    }
+    name = std::string_view(buffer.text + start, end - start);
+    seek(end);
+    words = takePlainRun();
+    if (words.empty()) {
+        tokenText_ = name;
+    }
+    return true;
 }
 
 int ReportScanner::nextReportToken() {

@@ -34,7 +34,8 @@
 //
 // Most of a report is value words separated by single blanks. The masks
 // also mark those blanks, so that the parser can take such a run of words
-// in one piece (takePlainWords) instead of one token at a time.
+// in one piece (takePlainWords) instead of one token at a time, and a line
+// that starts a field together with the run after its name (takeFieldLine).
 #pragma once
 
 #include "reportIo.h"
@@ -100,6 +101,14 @@ class ReportScanner {
     // link option), and the characters between them are single blanks.
     // tokenText() is then the run's text.
     std::string_view takePlainWords();
+    // Most lines of a record are a field name and plain words. When the
+    // next token is a FIELD_NAME that ends before the end of the held text,
+    // takes it, sets `name` to its text and `words` to what takePlainWords()
+    // would take right after it (empty when nothing), and returns true; the
+    // same as nextReportToken() and one takePlainWords() but in one call;
+    // lineCount() is then that after the words, which may begin on a
+    // continuation line. Returns false and takes nothing otherwise.
+    bool takeFieldLine(std::string_view& name, std::string_view& words);
     // Why scanning failed, or null.
     const char* failureMessage() const { return failureMessage_; }
 
@@ -108,6 +117,7 @@ class ReportScanner {
     enum class Refill { more, noMore, failed };
 
     int runToken(std::size_t start, std::size_t end);
+    std::string_view takePlainRun();
     std::size_t nextEvent();
     int endOfText(int kind);
     Refill refill(std::size_t& tokenStart);

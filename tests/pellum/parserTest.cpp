@@ -171,6 +171,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, oneRecordOutput + "\n", "Error line 4 : \f\n"}}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
+// The fields after a record's first are taken a line at a time where the
+// line allows it; every shape of field line converts the same with reads of
+// any size, wherever the reads happen to cut the lines.
+TEST(Conversion, FieldLinesWithAnyReads) {
+    struct Case {
+        std::string fields; // after the head and a first field "A x"
+        Conversion expected;
+    };
+    const std::string first = headLine + "\t\tfield(A,\"x\")\n";
+    const std::string nul(1, '\0');
+    const std::vector<Case> cases = {
+        {"B one two\nC\nD three\n$$end\n",
+         {0, first + "\t\tfield(B,\"one two\")\n\t\tfield(C,\"\")\n\t\tfield(D,\"three\")\n\t}\n\n",
+          ""}},
+        {"B one\n  two  three\nC four\n\f",
+         {0, first + "\t\tfield(B,\"one two three\")\n\t\tfield(C,\"four\")\n\t}\n\n", ""}},
+        {"B\n  one two\nC\n\n three\n$$end\n",
+         {0, first + "\t\tfield(B,\"one two\")\n\t\tfield(C,\"three\")\n\t}\n\n", ""}},
+        // Link options after the name, apart or joined, and words after them.
+        {"OUT r.VAL .NPP.MS\nIN r.VAL.PP.NMS after\n$$end\n",
+         {0,
+          first + "\t\tfield(OUT,\"r.VAL NPP MS\")\n\t\tfield(IN,\"r.VAL PP NMS after\")\n\t}\n\n",
+          ""}},
+        // Quotes, tabs, carriage returns and NULs after a name end it.
+        {"B\"q\" w\r\nC\t" + nul + "v\r\n$$end\r\n",
+         {0, first + "\t\tfield(B,\"q w\")\n\t\tfield(C,\"v\")\n\t}\n\n", ""}},
+        // Capitals followed by other word characters are a word of the field before.
+        {"Bx y\nC: z\nD\xc3\xa9\n$$end\n",
+         {0, first.substr(0, first.size() - 3) + " Bx y C: z D\xc3\xa9\")\n\t}\n\n", ""}},
+        // An error after later fields: the field it interrupts is not written.
+        {"B one\nC two Type: three\n",
+         {1, first + "\t\tfield(B,\"one\")\n", "Error line 3 : Type:\n"}},
+        {"B one\nC", {1, first + "\t\tfield(B,\"one\")\n", "Error line 3 : \n"}},
+        {"B one\nPV: r2 Type: ai\n", {1, first, "Error line 3 : PV:\n"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t largestRead :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, SIZE_MAX}) {
+            SCOPED_TRACE(testing::Message()
+                         << testing::PrintToString(c.fields) << " " << largestRead);
+            EXPECT_EQ(convert(head + "A x\n" + c.fields, largestRead), c.expected);
+        }
+    }
+}
+
 TEST(ValueWords, JoinAndRewriteLinkOptions) {
     struct Case {
         std::vector<std::string> words;

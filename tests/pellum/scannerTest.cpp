@@ -298,6 +298,85 @@ TEST(Scanner, PlainWordRunsStandForTheirWords) {
     }
 }
 
+// A field line stands for its FIELD_NAME and the run after it: taking field
+// lines, runs and tokens where the scanner offers each gives the same tokens
+// as taking tokens only, and a field line is offered wherever a FIELD_NAME
+// comes next and its end is held.
+TEST(Scanner, FieldLinesStandForTheirTokens) {
+    struct Case {
+        std::string input;              // after a first token "X"
+        std::vector<std::string> lines; // name and run of each field line taken
+    };
+    const std::string nul(1, '\0');
+    const std::vector<Case> cases = {
+        {"\nA b c\nB\nC d\n", {"A|b c", "B|", "C|d"}},
+        // The words may begin on a continuation line.
+        {"\nA\n\n  b c\nB\n d\n", {"A|b c", "B|d"}},
+        {"\nA b  c\n  d\nB e.PP.MS\n", {"A|b", "B|"}},
+        {"\nA .NPP.NMS x\nPV: r Type: t\n", {"A|"}},
+        {"\nA\"b\"\nB\t\tc\nC" + nul + "d\n", {"A|b", "B|c", "C|"}},
+        // Not field names: other word characters in the run, or not at a
+        // line start; a FIELD_NAME at the end of the input might go on.
+        {"\nAb c\nA:\nA\xc3\xa9\n B\n\fC\n", {}},
+        {"\nA b\nB", {"A|b"}},
+    };
+    for (const std::size_t largestRead : {std::size_t{1}, std::size_t{4}, SIZE_MAX}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << testing::PrintToString(c.input) << " " << largestRead);
+            const std::string input = "X" + c.input;
+            ScriptedSource source(input, largestRead);
+            ReportScanner scanner(source);
+            std::vector<Token> tokens;
+            std::vector<std::string> lines;
+            std::vector<std::size_t> unknownLines; // indexes of names with words
+            const auto addWords = [&tokens, &scanner](std::string_view run) {
+                for (std::size_t at = 0; at <= run.size() && !run.empty();) {
+                    const std::size_t blank = std::min(run.find(' ', at), run.size());
+                    tokens.push_back(
+                        {WORD, std::string(run.substr(at, blank - at)), scanner.lineCount()});
+                    at = blank + 1;
+                }
+            };
+            for (;;) {
+                std::string_view name;
+                std::string_view words;
+                if (scanner.takeFieldLine(name, words)) {
+                    lines.push_back(std::string(name) + "|" + std::string(words));
+                    // The line count is that after the words, which may lie
+                    // on a continuation line: the name's own is not known.
+                    if (!words.empty()) {
+                        unknownLines.push_back(tokens.size());
+                    }
+                    tokens.push_back({FIELD_NAME, std::string(name), scanner.lineCount()});
+                    addWords(words);
+                    continue;
+                }
+                const std::string_view run = scanner.takePlainWords();
+                if (!run.empty()) {
+                    addWords(run);
+                    continue;
+                }
+                const int kind = scanner.nextReportToken();
+                tokens.push_back({kind, std::string(scanner.tokenText()), scanner.lineCount()});
+                if (kind == END_OF_INPUT || kind == SCAN_FAILED) {
+                    break;
+                }
+            }
+            std::vector<Token> expected = scanText(input);
+            for (const std::size_t at : unknownLines) {
+                if (at < expected.size()) {
+                    tokens[at].line = expected[at].line;
+                }
+            }
+            EXPECT_EQ(tokens, expected);
+            if (largestRead == SIZE_MAX) {
+                EXPECT_EQ(lines, c.lines);
+            }
+        }
+    }
+}
+
 TEST(Scanner, ReadErrorEndsScanning) {
     ScriptedSource source("PV: a\nDTYP", SIZE_MAX, /*failAtEnd=*/true);
     const std::vector<Token> expected = {
