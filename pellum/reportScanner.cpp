@@ -445,8 +445,9 @@ int ReportScanner::nextReportToken() {
         return failureMessage_ != nullptr ? SCAN_FAILED : END_OF_INPUT;
     }
     if (!buffer_) {
-        buffer_.reset(new (std::nothrow) Buffer);
-        if (!buffer_) {
+        try {
+            buffer_ = std::make_unique<Buffer>();
+        } catch (const std::bad_alloc&) {
             return fail(outOfMemoryMessage, position_);
         }
         // The newline in front makes the first line of the input a line start.
