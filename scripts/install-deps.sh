@@ -9,6 +9,12 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 command -v python3 >/dev/null || need+=(python3)
+# Installation tests: the manual page linter, pkg-config, and the Debian
+# package tools (dpkg-shlibdeps and the file utility the package build uses).
+command -v mandoc >/dev/null || need+=(mandoc)
+command -v pkg-config >/dev/null || need+=(pkg-config)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
