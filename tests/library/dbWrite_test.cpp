@@ -35,7 +35,7 @@ constexpr int16_t valOffset = 32;
 const std::string incompleteRead = "dbWrite: incomplete read of kymsdr file ";
 const std::string incompleteWrite = "dbWrite: incomplete write";
 
-kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t size) {
+kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size) {
     return kymsdr::fieldSpec{
         .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
 }
@@ -279,6 +279,7 @@ TEST(dbWrite, aWriteThatFailsAnywhereIsAFailure) {
         SCOPED_TRACE(c.name);
         kymsdr::fileBuilder file = withSummary(definitions());
         std::vector<byteVector> images;
+        images.reserve(static_cast<size_t>(c.records));
         for (int k = 0; k < c.records; ++k) {
             images.push_back(aiImage("r" + std::to_string(100000 + k), k));
         }
@@ -510,7 +511,7 @@ class editedSite {
         for (int i = 0; i < kymsdr::fieldWidth(chosen); ++i) {
             const auto byte = static_cast<uint8_t>(kymsdr::below(random_, 256));
             cursor->fieldData[i] = byte;
-            image[static_cast<size_t>(chosen.offset + i)] = byte;
+            image[static_cast<size_t>(chosen.offset) + static_cast<size_t>(i)] = byte;
         }
     }
 

@@ -23,7 +23,7 @@ enum : int16_t { AI = 1, BO = 2 };
 constexpr int16_t aiSize = 120;
 constexpr int16_t inpOffset = 48;
 
-kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t size,
+kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size,
                         int16_t menuIndex = 0) {
     return kymsdr::fieldSpec{.prompt = name,
                              .name = name,
@@ -99,6 +99,7 @@ class menus : public ::testing::Test {
             return std::nullopt;
         }
         std::vector<std::string> result;
+        result.reserve(static_cast<size_t>(dbGetNMenuChoices(&cursor)));
         for (int32_t i = 0; i < dbGetNMenuChoices(&cursor); ++i) {
             result.emplace_back(texts[i] != nullptr ? texts[i] : "(null)");
         }
