@@ -33,6 +33,11 @@ void dbDeleteRoot(dbRoot* root);
 // Reads sections from stream's current position to end of file (one section
 // when root->readMode is 1) into root. Returns 0 or the status of the first failure.
 int32_t dbRead(dbRoot* root, FILE* stream);
+// Copies the first root->sumPos bytes of oldStream (the file root was read
+// from, sought back to its start) to newStream, then one record section per
+// record type with a record list, records in name order. Closes neither
+// stream; returns 0, or -1 after a report when a seek, read or write fails.
+int32_t dbWrite(dbRoot* root, FILE* oldStream, FILE* newStream);
 
 // ---- Entry cursor -----------------------------------------------------------------
 
@@ -102,6 +107,24 @@ const char* dbCurrentFieldName(dbCursor* cursor);
 const char* dbCurrentFieldPrompt(dbCursor* cursor);
 int32_t dbCurrentPromptGroup(dbCursor* cursor);
 void dbReportEntryError(dbCursor* cursor, int32_t status, const char* message);
+
+// ---- Menus and choices ---------------------------------------------------------------------
+
+// The current field's menu (device choices for DBF_DEVICE) as an array of
+// dbGetNMenuChoices texts, entries possibly null; null without a field value or menu.
+const char* const* dbGetMenuChoices(dbCursor* cursor);
+// The number of choices of the current field's menu; without a menu -1 for a
+// global or conversion menu and 0 for a record type's menu or device choices;
+// -1 without a field description or for a field that is no menu or device field.
+int32_t dbGetNMenuChoices(dbCursor* cursor);
+// The current menu or device field's choice index, 0 to 65535; -1 without a value.
+int32_t dbGetMenuIndex(dbCursor* cursor);
+// Stores index into the current menu or device field when the menu has that
+// choice (the record's links stay as they are); returns 0 or a status, the
+// field unchanged on failure.
+int32_t dbPutMenuIndex(dbCursor* cursor, int32_t index);
+// Copying menus is not available: reports so and returns -1.
+int32_t dbCopyMenu(dbCursor* cursor);
 
 // ---- Record-name directory ----------------------------------------------------------------
 
