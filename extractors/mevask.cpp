@@ -1,5 +1,6 @@
 // mevask: writes each of the eleven global menus of a binary definition file
 // as a menu statement, one file per menu named after it.
+#include "dbMenuStatement.h"
 #include "dbNames.h"
 #include "extractorCommon.h"
 
@@ -9,36 +10,36 @@
 int main(int argc, char** argv) {
     const auto root = loadDefinitionFile(argc, argv, "../mevask");
     const char* path = chooseDefinitionFile(argc, argv);
+    if (!root->globalMenus) {
+        (void)std::fprintf(stderr, "mevask: %s has no global menu section: no menu file written\n",
+                           path);
+        return -1;
+    }
 
-    for (int i = 0; i < GLOBAL_MENU_COUNT; ++i) {
+    bool complete = true;
+    const auto& menus = root->globalMenus->menus;
+    for (size_t i = 0; i < GLOBAL_MENU_COUNT; ++i) {
         const char* menuName = globalMenuNames[i];
-        const choiceList* menu = nullptr;
-        if (root->globalMenus && static_cast<size_t>(i) < root->globalMenus->menus.size()) {
-            menu = root->globalMenus->menus[static_cast<size_t>(i)].get();
-        }
+        const choiceList* menu = i < menus.size() ? menus[i].get() : nullptr;
         // A menu the file does not hold has no choices to write; an empty
-        // statement would pass for a real one, so no file is made for it.
+        // statement would pass for a real one, so no file is made for it, and
+        // the run fails once the others are written.
         if (menu == nullptr) {
             (void)std::fprintf(stderr, "mevask: global menu %s is not in %s: %s.dbd not written\n",
                                menuName, path, menuName);
+            complete = false;
             continue;
         }
         const std::string fileName = std::string(menuName) + ".dbd";
         textOutput output(stdout);
         openOutput(output, fileName.c_str());
-        output.print("menu(%s) {\n", menuName);
-        for (size_t j = 0; j < menu->choices.size(); ++j) {
-            // An empty entry still holds its place: the choices after it keep
-            // their index, which is what records store.
-            const char* text = menu->choices[j] != nullptr ? menu->choices[j] : "";
-            if (menu->choices[j] == nullptr) {
-                (void)std::fprintf(stderr, "mevask: choice %zu of global menu %s is empty\n", j,
-                                   menuName);
-            }
-            output.print("\tchoice(%s,\"%s\")\n", choiceIdentifier(menuName, text).c_str(), text);
-        }
-        output.print("}\n");
+        const menuStatement statement{.tool = "mevask",
+                                      .kind = "global menu",
+                                      .name = menuName,
+                                      .identifierPrefix = menuName,
+                                      .menu = menu};
+        (void)writeMenuStatement(output, statement, stderr); // a failed write fails finish too
         finishOutput(output);
     }
-    return 0;
+    return complete ? 0 : -1;
 }

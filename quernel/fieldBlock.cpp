@@ -2,10 +2,12 @@
 // the lines that depend on the field type.
 #include "fieldBlock.h"
 
+#include "dbMenuStatement.h"
 #include "dbNames.h"
 #include "fieldNames.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -86,6 +88,22 @@ bool writeMenuLine(textOutput& output, const fldDes& field, const runState& run)
     return output.print("\t\tmenu(undefinedRecordMenu%d)\n", index);
 }
 
+// A real default in the general format: six significant digits where that
+// text reads back as the same value (as a float for a float field), else the
+// least precision above six that does, so no default changes on the way.
+std::string realInitialText(double value, bool isFloat) {
+    char text[40];
+    for (int precision = 6; precision <= 17; ++precision) {
+        (void)std::snprintf(text, sizeof text, "%.*g", precision, value);
+        const bool exact = isFloat ? std::strtof(text, nullptr) == static_cast<float>(value)
+                                   : std::strtod(text, nullptr) == value;
+        if (exact) {
+            break;
+        }
+    }
+    return text;
+}
+
 bool writeUnsigned16Initial(textOutput& output, const fldDes& field) {
     const uint16_t value = initialAs<uint16_t>(field);
     return value == 0 || output.print("\t\tinitial(\"%u\")\n", static_cast<unsigned>(value));
@@ -137,12 +155,14 @@ fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runStat
     case DBF_FLOAT: {
         const float value = initialAs<float>(field);
         ok = value == 0.0f || std::isnan(value) ||
-             output.print("\t\tinitial(\"%g\")\n", static_cast<double>(value));
+             output.print("\t\tinitial(\"%s\")\n",
+                          realInitialText(static_cast<double>(value), true).c_str());
         break;
     }
     case DBF_DOUBLE: {
         const double value = initialAs<double>(field);
-        ok = value == 0.0 || std::isnan(value) || output.print("\t\tinitial(\"%g\")\n", value);
+        ok = value == 0.0 || std::isnan(value) ||
+             output.print("\t\tinitial(\"%s\")\n", realInitialText(value, false).c_str());
         break;
     }
     case DBF_MENU_GLOBAL:
@@ -184,6 +204,9 @@ fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, r
     const std::string_view prompt = fieldPrompt(field);
     bool ok = output.print("\tfield(%s,%s) {\n", name.c_str(), fieldTypeNames[field.fieldType]);
     if (ok && !prompt.empty()) {
+        warnIfUnquotable(stderr, "quernel",
+                         "prompt of field " + name + " of record type " + run.recordTypeName,
+                         prompt);
         ok = output.print("\t\tprompt(\"%.*s\")\n", static_cast<int>(prompt.size()), prompt.data());
     }
     if (ok && field.promptGroup != 0) {

@@ -1,6 +1,6 @@
 #include "generator.h"
 
-#include "dbNames.h"
+#include "dbMenuStatement.h"
 #include "fieldBlock.h"
 #include "fieldNames.h"
 
@@ -43,6 +43,13 @@ std::optional<size_t> chooseRecordType(const dbRoot& root, const runState& run) 
         }
     }
     return std::nullopt;
+}
+
+const typeDes* descriptionOf(const dbRoot& root, size_t typeIndex) {
+    if (!root.recDes || typeIndex >= root.recDes->types.size()) {
+        return nullptr;
+    }
+    return root.recDes->types[typeIndex].get();
 }
 
 const fldDes* firstUserOfMenu(const typeDes& type, size_t menuIndex) {
@@ -103,24 +110,12 @@ bool writeRecordMenus(runState& run, const typeDes& type, const recMenus& menus)
         }
         const std::string name = cutAtPaddingBlank(run.recordTypeName + storedFieldName(*user));
         run.menuNames[menuIndex] = name;
-        if (!output.print("menu(%s) {\n", name.c_str())) {
-            return false;
-        }
-        const std::string prefix = name + "_";
-        for (size_t choiceIndex = 0; choiceIndex < menu->choices.size(); ++choiceIndex) {
-            // An empty entry keeps its place: records store the choice's index.
-            const char* choice = menu->choices[choiceIndex];
-            if (choice == nullptr) {
-                (void)std::fprintf(stderr, "quernel: choice %zu of menu %s is empty\n", choiceIndex,
-                                   name.c_str());
-                choice = "";
-            }
-            if (!output.print("\tchoice(%s,\"%s\")\n",
-                              choiceIdentifier(prefix.c_str(), choice).c_str(), choice)) {
-                return false;
-            }
-        }
-        if (!output.print("}\n")) {
+        const menuStatement statement{.tool = "quernel",
+                                      .kind = "menu",
+                                      .name = name,
+                                      .identifierPrefix = name + "_",
+                                      .menu = menu};
+        if (!writeMenuStatement(output, statement, stderr)) {
             return false;
         }
     }
@@ -176,20 +171,18 @@ int quernelMain(int argc, char** argv) {
     dbInitCursor(root.get(), &cursor);
     std::unique_ptr<dbCursor, cursorFinisher> cursorGuard(&cursor);
     run.cursor = &cursor;
-    // From here on the index is the one the lookup chose: position 0 is never a
-    // record type, so a name held only there has no description.
-    const typeDes* type = nullptr;
-    if (dbLookupRecType(&cursor, root->recType->names[*position]) == 0 && root->recDes &&
-        cursor.recTypeIndex > 0 &&
-        static_cast<size_t>(cursor.recTypeIndex) < root->recDes->types.size()) {
-        type = root->recDes->types[cursor.recTypeIndex].get();
-    }
-    if (type == nullptr) {
+    // The lookup decides, not the name table: position 0 is never a record
+    // type, so a name held only there is not found. A name without a
+    // description is found, and then no record of its type can be made.
+    if (dbLookupRecType(&cursor, root->recType->names[*position]) != 0) {
         (void)std::printf("No record description\n");
         return -1;
     }
     const size_t typeIndex = static_cast<size_t>(cursor.recTypeIndex);
-    if (dbCreateRecord(&cursor, "temp") != 0) {
+    // A record is made only from a description, so once it is made the
+    // description is there.
+    const typeDes* type = descriptionOf(*root, typeIndex);
+    if (dbCreateRecord(&cursor, "temp") != 0 || type == nullptr) {
         (void)std::printf("dbCreateRecord failed\n");
         return -1;
     }
