@@ -16,13 +16,15 @@
 
 // Where one run of a tool reads and writes, and its two message streams.
 struct toolIo {
-    FILE* out = stdout; // the tool's standard output
-    FILE* err =
-        stderr; // the tool's standard error; the library's reports go here too during the run
-    std::string outputDir; // folder of the output files; empty: the current directory
-    const std::vector<uint8_t>* definitionBytes =
-        nullptr; // the definition file already read into memory, or null to open the path named by
-                 // the arguments
+    // The tool's standard output.
+    FILE* out = stdout;
+    // The tool's standard error; the library's reports go here too during the run.
+    FILE* err = stderr;
+    // Folder of the output files; empty: the current directory.
+    std::string outputDir;
+    // The definition file already read into memory, or null to open the path
+    // named by the arguments.
+    const std::vector<uint8_t>* definitionBytes = nullptr;
 };
 
 // Points the calling thread's errPrintf reports at a stream for the life of
