@@ -3,7 +3,9 @@
 // the device choice in the same position of the same record type.
 #include "dbMenuStatement.h"
 #include "dbNames.h"
+#include "dbToolInput.h"
 #include "extractorCommon.h"
+#include "extractorRun.h"
 
 #include <cstdio>
 #include <string>
@@ -19,7 +21,7 @@ const char* recordTypeName(const dbRoot* root, size_t t) {
 }
 
 // Reports each section tobrin pairs that the file lacks; true when it has all three.
-bool hasEverySection(const dbRoot& root, const char* path) {
+bool hasEverySection(const dbRoot& root, const char* path, FILE* messages) {
     const struct {
         bool present;
         const char* name;
@@ -29,7 +31,7 @@ bool hasEverySection(const dbRoot& root, const char* path) {
     bool all = true;
     for (const auto& section : sections) {
         if (!section.present) {
-            (void)std::fprintf(stderr, "tobrin: %s has no %s: device.dbd not written\n", path,
+            (void)std::fprintf(messages, "tobrin: %s has no %s: device.dbd not written\n", path,
                                section.name);
             all = false;
         }
@@ -39,7 +41,7 @@ bool hasEverySection(const dbRoot& root, const char* path) {
 
 // One device line per support module that has a device choice in its
 // position, by record type index, then in the order of the support list.
-void writeDeviceLines(textOutput& output, const dbRoot& root) {
+void writeDeviceLines(textOutput& output, const dbRoot& root, FILE* messages) {
     const auto& supports = root.devSup->types;
     const auto& choices = root.choiceDev->types;
     for (size_t t = 0; t < supports.size() && t < choices.size(); ++t) {
@@ -53,7 +55,7 @@ void writeDeviceLines(textOutput& output, const dbRoot& root) {
             const char* module = support->names[j];
             const devOption* option = j < menu->options.size() ? menu->options[j].get() : nullptr;
             if (module != nullptr && j >= menu->options.size()) {
-                (void)std::fprintf(stderr,
+                (void)std::fprintf(messages,
                                    "tobrin: device support %s skipped: record type slot %zu has "
                                    "only %zu device choices\n",
                                    module, t, menu->options.size());
@@ -63,7 +65,7 @@ void writeDeviceLines(textOutput& output, const dbRoot& root) {
                 continue;
             }
             if (typeName == nullptr) {
-                (void)std::fprintf(stderr,
+                (void)std::fprintf(messages,
                                    "tobrin: device support %s skipped: record type slot %zu has no "
                                    "name\n",
                                    module, t);
@@ -73,7 +75,7 @@ void writeDeviceLines(textOutput& output, const dbRoot& root) {
             const char* linkName = linkTypeName(option->linkType);
             const std::string linkText =
                 linkName != nullptr ? linkName : std::to_string(option->linkType);
-            warnIfUnquotable(stderr, "tobrin",
+            warnIfUnquotable(messages, "tobrin",
                              std::string("device choice of ") + module + " of record type " +
                                  typeName,
                              option->text);
@@ -85,18 +87,23 @@ void writeDeviceLines(textOutput& output, const dbRoot& root) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const auto root = loadDefinitionFile(argc, argv, "../tobrin");
+int tobrinRun(int argc, char** argv, const toolIo& io) {
+    const errStreamScope reports(io.err);
     const char* path = chooseDefinitionFile(argc, argv);
+    const toolRoot root = loadDefinition(path, io, io.out, "../tobrin");
+    if (!root) {
+        return -1;
+    }
     // Without all three sections there is nothing to pair: an empty device.dbd
     // would pass for a site without devices, so none is written.
-    if (!hasEverySection(*root, path)) {
+    if (!hasEverySection(*root, path, io.err)) {
         return -1;
     }
 
-    textOutput output(stdout);
-    openOutput(output, "device.dbd");
-    writeDeviceLines(output, *root);
-    finishOutput(output);
-    return 0;
+    textOutput output(io.out);
+    if (!openOutput(output, io, "device.dbd")) {
+        return -1;
+    }
+    writeDeviceLines(output, *root, io.err);
+    return output.finish() ? 0 : -1;
 }

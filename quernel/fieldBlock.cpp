@@ -71,7 +71,7 @@ bool writeMenuLine(textOutput& output, const fldDes& field, const runState& run)
         if (index >= 0 && index < GLOBAL_MENU_COUNT) {
             return output.print("\t\tmenu(%s)\n", globalMenuNames[index]);
         }
-        (void)std::fprintf(stderr, "quernel: field %s uses global menu %d, which does not exist\n",
+        (void)std::fprintf(run.err, "quernel: field %s uses global menu %d, which does not exist\n",
                            cutAtPaddingBlank(storedFieldName(field)).c_str(), index);
         return output.print("\t\tmenu(undefinedGlobalMenu%d)\n", index);
     }
@@ -82,7 +82,7 @@ bool writeMenuLine(textOutput& output, const fldDes& field, const runState& run)
         run.menuNames[index].has_value()) {
         return output.print("\t\tmenu(%s)\n", run.menuNames[index]->c_str());
     }
-    (void)std::fprintf(stderr, "quernel: field %s uses menu %d, which %s does not have\n",
+    (void)std::fprintf(run.err, "quernel: field %s uses menu %d, which %s does not have\n",
                        cutAtPaddingBlank(storedFieldName(field)).c_str(), index,
                        run.recordTypeName.c_str());
     return output.print("\t\tmenu(undefinedRecordMenu%d)\n", index);
@@ -120,7 +120,7 @@ fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runStat
         // The scratch record must have the field; a description that the
         // record type's name index does not reach is a broken file.
         if (dbFindField(run.cursor, storedFieldName(field).c_str()) != 0) {
-            (void)std::printf("dbFindField failed\n");
+            (void)std::fputs("dbFindField failed\n", run.out);
             return fieldBlockResult::failed;
         }
         const int8_t value = initialAs<int8_t>(field);
@@ -184,7 +184,7 @@ fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runStat
 fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, runState& run) {
     if (field.fieldType < 0 || field.fieldType >= fieldTypeCount) {
         // No block can describe it; a damaged description ends the run.
-        (void)std::fprintf(stderr, "field %s has unknown field type %d\n",
+        (void)std::fprintf(run.err, "field %s has unknown field type %d\n",
                            storedFieldName(field).c_str(), field.fieldType);
         return fieldBlockResult::failed;
     }
@@ -204,7 +204,7 @@ fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, r
     const std::string_view prompt = fieldPrompt(field);
     bool ok = output.print("\tfield(%s,%s) {\n", name.c_str(), fieldTypeNames[field.fieldType]);
     if (ok && !prompt.empty()) {
-        warnIfUnquotable(stderr, "quernel",
+        warnIfUnquotable(run.err, "quernel",
                          "prompt of field " + name + " of record type " + run.recordTypeName,
                          prompt);
         ok = output.print("\t\tprompt(\"%.*s\")\n", static_cast<int>(prompt.size()), prompt.data());

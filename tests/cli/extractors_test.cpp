@@ -1,5 +1,6 @@
 // darrow, tobrin and mevask run as a user runs them, in fresh directories.
 #include "kymsdrBuilder.h"
+#include "siteFixtures.h"
 #include "toolRun.h"
 
 #include <filesystem>
@@ -13,30 +14,6 @@ namespace {
 std::string bytesOf(const fileBuilder& file) {
     const auto bytes = file.bytes();
     return std::string(bytes.begin(), bytes.end());
-}
-
-// A small site: two record types with device choices and support, drivers,
-// the eleven global menus and a summary.
-fileBuilder smallSite() {
-    fileBuilder file;
-    file.typeNames({std::nullopt, "ai", "bo"});
-    file.deviceChoices({std::nullopt,
-                        kymsdr::devChoiceList{kymsdr::devChoiceSpec{0, "Soft Channel"},
-                                              kymsdr::devChoiceSpec{2, "VME card"},
-                                              kymsdr::devChoiceSpec{12, "Test Instrument"}},
-                        kymsdr::devChoiceList{kymsdr::devChoiceSpec{4, "AB Binary Output"}}});
-    file.deviceSupport({std::nullopt, kymsdr::textList{"devAiSoft", "devAiVme", "devAiInst"},
-                        kymsdr::textList{"devBoAb"}});
-    kymsdr::menuList globals;
-    for (int i = 0; i < 11; ++i) {
-        globals.push_back(kymsdr::textList{"NO", "YES"});
-    }
-    globals[0] = kymsdr::textList{"On/Off 2", "Off"};
-    globals[3] = kymsdr::textList{};
-    file.globalMenus(globals);
-    file.drivers({"drvVme", "drvAb", "drvVme"});
-    file.summary("sample site");
-    return file;
 }
 
 struct extractorTest : ::testing::Test {
