@@ -12,8 +12,8 @@
 
 namespace {
 
-int writeUsage(const char* programName, pellum::ByteSink& output, pellum::ByteSink& errors) {
-    pellum::OutputBuffer usage(output);
+int writeUsage(const char* programName, pellum::byteSink& output, pellum::byteSink& errors) {
+    pellum::outputBuffer usage(output);
     usage.append("Usage: ");
     usage.append(programName);
     usage.append(" database_name < kym_report_file > new_tulm_db_file.db\n");
@@ -36,15 +36,15 @@ int writeUsage(const char* programName, pellum::ByteSink& output, pellum::ByteSi
 int main(int argc, char** argv) {
     // A closed pipe must show as a failed write, not end the process silently.
     (void)std::signal(SIGPIPE, SIG_IGN);
-    pellum::FdSink output(STDOUT_FILENO);
-    pellum::FdSink errors(STDERR_FILENO);
+    pellum::fdSink output(STDOUT_FILENO);
+    pellum::fdSink errors(STDERR_FILENO);
     int status;
     if (argc < 2) {
         status = writeUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "pellum", output, errors);
     } else {
         // The database name is not used: the output holds none.
-        pellum::FdSource input(STDIN_FILENO);
-        pellum::ReportScanner scanner(input);
+        pellum::fdSource input(STDIN_FILENO);
+        pellum::reportScanner scanner(input);
         status = pellum::parseReport(scanner, output, errors);
     }
     // Some file systems report a failed write only when the file is closed.
