@@ -21,13 +21,18 @@ class byteSource {
     virtual long readSome(char* destination, std::size_t capacity) = 0;
 };
 
-// Where output bytes go.
+// Where output bytes go: the database file, or the messages. A caller that
+// runs the converter in-process implements it to keep the bytes where it
+// wants them (a file of its own, memory). The converter hands the database
+// file over in large blocks, in order, and writes no more of it once a write
+// has failed; it never closes a sink, and uses one from one thread only.
 class byteSink {
   public:
     virtual ~byteSink() = default;
     // Writes all `size` bytes; false when any of them could not be written.
     virtual bool writeAll(const char* data, std::size_t size) = 0;
-    // Why the last failed write failed, for the message the user sees.
+    // Why the last failed write failed, for the message the user sees
+    // ("error writing standard output: <reason>"); may be empty.
     virtual std::string failureReason() const { return {}; }
 };
 
