@@ -24,23 +24,16 @@ namespace pellum {
 // called only where the processor has those instructions.
 #if defined(PELLUM_X86_VARIANTS)
 void indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
-void indexChunksAvx512bw(const char* text, std::size_t first, std::size_t last,
-                         chunkMasks* masks);
+void indexChunksAvx512bw(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
 #endif
 
 namespace {
 
 // A vector of `width` bytes.
 template <unsigned width> struct byteLanes;
-template <> struct byteLanes<16> {
-    typedef unsigned char type __attribute__((vector_size(16)));
-};
-template <> struct byteLanes<32> {
-    typedef unsigned char type __attribute__((vector_size(32)));
-};
-template <> struct byteLanes<64> {
-    typedef unsigned char type __attribute__((vector_size(64)));
-};
+template <> struct byteLanes<16> { typedef unsigned char type __attribute__((vector_size(16))); };
+template <> struct byteLanes<32> { typedef unsigned char type __attribute__((vector_size(32))); };
+template <> struct byteLanes<64> { typedef unsigned char type __attribute__((vector_size(64))); };
 
 // Bit i set where lane i of a comparison's result is set. The portable form
 // reads the lanes one by one; the others take the instruction that gathers

@@ -2,6 +2,7 @@
 
 #include "structuralIndex.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pellum {
@@ -139,26 +140,35 @@ constexpr std::size_t runOverhead = 13;
 // reservations.
 constexpr std::size_t sliceSize = 512;
 
+// `yes` ? `then` : `otherwise` by arithmetic: the compiler would branch on
+// a choice between pointers, and which run comes next is unpredictable.
+template <typename value> value choose(unsigned yes, value then, value otherwise) {
+    const auto mask = static_cast<std::uintptr_t>(0) - yes;
+    return reinterpret_cast<value>((reinterpret_cast<std::uintptr_t>(then) & mask) |
+                                   (reinterpret_cast<std::uintptr_t>(otherwise) & ~mask));
+}
+
 // Writes a run of held text that is either a field name, which completes
 // the field line before it (committed) and starts the next, or plain words,
 // joined to any earlier text of the field by one blank. Without a branch on
 // which: the separation before the run is one 16-byte store of one of three.
 void putRun(fieldLineWriter::runCursor& cursor, const char* run, std::size_t size,
-            bool isFieldName) {
+            unsigned isFieldName) {
     static constexpr char separations[3][16] = {"", " ", "\")\n\t\tfield("};
     static constexpr std::size_t separationSizes[3] = {0, 1, 11};
     static constexpr std::size_t lineEndSize = 3; // "\")\n"
-    const std::size_t kind =
-        isFieldName ? 2 : static_cast<std::size_t>(cursor.out != cursor.fieldText);
+    const unsigned laterWord = static_cast<unsigned>(cursor.out != cursor.fieldText);
+    const std::size_t kind = 2 * isFieldName + (laterWord & (isFieldName ^ 1));
     std::memcpy(cursor.out, separations[kind], sizeof separations[kind]);
-    cursor.committed = isFieldName ? cursor.out + lineEndSize : cursor.committed;
+    cursor.committed =
+        choose(isFieldName, static_cast<const char*>(cursor.out + lineEndSize), cursor.committed);
     char* text = cursor.out + separationSizes[kind];
     copyHeldText(text, run, size);
     text += size;
     // After a field name its text opens; stored always, kept when wanted.
     std::memcpy(text, ",\"", 2);
-    text += isFieldName ? 2 : 0;
-    cursor.fieldText = isFieldName ? text : cursor.fieldText;
+    text += 2 * isFieldName;
+    cursor.fieldText = choose(isFieldName, static_cast<const char*>(text), cursor.fieldText);
     cursor.out = text;
 }
 
@@ -179,10 +189,13 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, std::size_t limit
         // keyword or a link option.
         const std::size_t start = firstSetNear(masks, &chunkMasks::events, at);
         const std::size_t end = firstSetNear(masks, &chunkMasks::plainEnds, start);
-        const bool isFieldName = maskBitAt(masks, &chunkMasks::lineStarts, start) &
-                                 maskBitAt(masks, &chunkMasks::fieldNameEnds, end);
-        if (!((end != start) & (end < held.end) & maskBitAt(masks, &chunkMasks::separators, end) &
-              (laterField | !isFieldName))) {
+        // A run that ends where a FIELD_NAME does is that name: the name
+        // starts a line, and no run goes on over a line end.
+        const unsigned isFieldName = maskBit(masks, &chunkMasks::fieldNameEnds, end);
+        const unsigned whole = static_cast<unsigned>(end != start) &
+                               static_cast<unsigned>(end < held.end) &
+                               maskBit(masks, &chunkMasks::separators, end);
+        if ((whole & (static_cast<unsigned>(laterField) | (isFieldName ^ 1))) == 0) {
             break;
         }
         putRun(cursor, held.text + start, end - start, isFieldName);
@@ -213,8 +226,7 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
         const std::size_t start = firstSetFrom(masks, &chunkMasks::events, at);
         const std::size_t end = firstSetFrom(masks, &chunkMasks::plainEnds, start);
         const bool atLineStart = maskBitAt(masks, &chunkMasks::lineStarts, start);
-        const bool isFieldName =
-            atLineStart && maskBitAt(masks, &chunkMasks::fieldNameEnds, end);
+        const bool isFieldName = maskBitAt(masks, &chunkMasks::fieldNameEnds, end);
         if (maskBitAt(masks, &chunkMasks::separators, start) || end >= held.end) {
             // A form feed, a NUL, the end marker, or a run that might go on
             // after a refill: the words before its last joint are whole.

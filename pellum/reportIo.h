@@ -106,9 +106,7 @@ class outputBuffer {
     const char* pendingStart() const { return storage_.get() + committed_; }
     char* pendingEnd() { return storage_.get() + used_; }
     void advanceTo(const char* end) { used_ = static_cast<std::size_t>(end - storage_.get()); }
-    void commitTo(const char* end) {
-        committed_ = static_cast<std::size_t>(end - storage_.get());
-    }
+    void commitTo(const char* end) { committed_ = static_cast<std::size_t>(end - storage_.get()); }
     // Pending bytes are dropped.
     void discardPending() { used_ = committed_; }
     std::size_t pendingSize() const { return used_ - committed_; }
@@ -124,12 +122,13 @@ class outputBuffer {
 
     void makeRoom(std::size_t size);
 
-    byteSink& sink_;                              // receiver of the committed bytes
-    std::unique_ptr<char, freeStorage> storage_; // committed bytes not yet written, then pending ones
-    std::size_t capacity_;            // size of storage_
-    std::size_t used_ = 0;            // bytes of storage_ in use
-    std::size_t committed_ = 0;       // of which committed
-    bool failed_ = false;             // a write to the sink has failed
+    byteSink& sink_; // receiver of the committed bytes
+    std::unique_ptr<char, freeStorage>
+        storage_;               // committed bytes not yet written, then pending ones
+    std::size_t capacity_;      // size of storage_
+    std::size_t used_ = 0;      // bytes of storage_ in use
+    std::size_t committed_ = 0; // of which committed
+    bool failed_ = false;       // a write to the sink has failed
 };
 
 } // namespace pellum

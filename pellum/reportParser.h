@@ -48,8 +48,7 @@ namespace pellum {
 // a scanner failure, exhausted memory or a failed write of the output.
 // `fieldPass` false takes every token one by one, without the second pass
 // (fieldPass.h): the same conversion, slower, to check the pass against.
-int parseReport(reportScanner& scanner, byteSink& output, byteSink& errors,
-                bool fieldPass = true);
+int parseReport(reportScanner& scanner, byteSink& output, byteSink& errors, bool fieldPass = true);
 
 // Writes "Error line <lines> : <token text>\n" for the scanner's last token.
 void reportSyntaxError(const reportScanner& scanner, byteSink& errors);

@@ -86,8 +86,7 @@ void reportScanner::indexHeldText(std::size_t changed) {
 void reportScanner::seek(std::size_t position) {
     position_ = position;
     eventChunk_ = position / chunkSize;
-    eventBits_ =
-        buffer_->masks[eventChunk_].events & (~std::uint64_t{0} << (position % chunkSize));
+    eventBits_ = buffer_->masks[eventChunk_].events & (~std::uint64_t{0} << (position % chunkSize));
 }
 
 int reportScanner::runToken(std::size_t start, std::size_t end) {

@@ -5,8 +5,7 @@
 namespace pellum {
 namespace {
 
-void indexChunksPortable(const char* text, std::size_t first, std::size_t last,
-                         chunkMasks* masks) {
+void indexChunksPortable(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
     classifyChunks<16, true>(text, first, last, masks);
 }
 

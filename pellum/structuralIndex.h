@@ -63,13 +63,19 @@ inline std::size_t firstSetFrom(const chunkMasks* masks, maskKind kind, std::siz
 // word after that of `from` must exist.
 inline std::size_t firstSetNear(const chunkMasks* masks, maskKind kind, std::size_t from) {
     const std::size_t chunk = from / chunkSize;
-    const unsigned __int128 window =
-        (static_cast<unsigned __int128>(masks[chunk + 1].*kind) << chunkSize) | masks[chunk].*kind;
-    const auto bits = static_cast<std::uint64_t>(window >> (from % chunkSize));
+    const auto offset = static_cast<unsigned>(from % chunkSize);
+    // Two shifts for the upper word, so that none is by 64.
+    const std::uint64_t bits = (masks[chunk].*kind >> offset) |
+                               ((masks[chunk + 1].*kind << 1) << (chunkSize - 1 - offset));
     if (bits != 0) {
         return from + static_cast<std::size_t>(__builtin_ctzll(bits));
     }
     return firstSetFrom(masks, kind, from + chunkSize);
+}
+
+// The bit of `position` as 0 or 1, for arithmetic without branches.
+inline unsigned maskBit(const chunkMasks* masks, maskKind kind, std::size_t position) {
+    return static_cast<unsigned>(masks[position / chunkSize].*kind >> (position % chunkSize)) & 1;
 }
 
 // The number of set bits. Without a population count instruction in the

@@ -4,8 +4,7 @@
 
 namespace pellum {
 
-void indexChunksAvx512bw(const char* text, std::size_t first, std::size_t last,
-                         chunkMasks* masks) {
+void indexChunksAvx512bw(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
     classifyChunks<64, false>(text, first, last, masks);
 }
 

@@ -34,8 +34,8 @@ std::vector<chunkMasks> referenceMasks(const std::string& text, std::size_t chun
         while (nameStart > 0 && isFieldNameCharacter(text[nameStart - 1])) {
             --nameStart;
         }
-        const bool fieldNameEnd = !isWord(c) && nameStart < at && nameStart > 0 &&
-                                  text[nameStart - 1] == '\n';
+        const bool fieldNameEnd =
+            !isWord(c) && nameStart < at && nameStart > 0 && text[nameStart - 1] == '\n';
         const bool joint = c == ' ' && wordBefore && wordAfter && !fieldNameEnd;
         const bool special =
             c == ':' || c == '$' || (c == '.' && (text[at + 1] == 'P' || text[at + 1] == 'N'));
@@ -53,16 +53,15 @@ std::vector<chunkMasks> referenceMasks(const std::string& text, std::size_t chun
 
 std::string describe(const chunkMasks& m) {
     char line[240];
-    (void)std::snprintf(line, sizeof line, "sep %016llx nl %016llx ls %016llx nf %016llx "
-                        "ev %016llx fe %016llx jt %016llx pe %016llx",
-                        static_cast<unsigned long long>(m.separators),
-                        static_cast<unsigned long long>(m.newlines),
-                        static_cast<unsigned long long>(m.lineStarts),
-                        static_cast<unsigned long long>(m.notFieldName),
-                        static_cast<unsigned long long>(m.events),
-                        static_cast<unsigned long long>(m.fieldNameEnds),
-                        static_cast<unsigned long long>(m.joints),
-                        static_cast<unsigned long long>(m.plainEnds));
+    (void)std::snprintf(
+        line, sizeof line,
+        "sep %016llx nl %016llx ls %016llx nf %016llx "
+        "ev %016llx fe %016llx jt %016llx pe %016llx",
+        static_cast<unsigned long long>(m.separators), static_cast<unsigned long long>(m.newlines),
+        static_cast<unsigned long long>(m.lineStarts),
+        static_cast<unsigned long long>(m.notFieldName), static_cast<unsigned long long>(m.events),
+        static_cast<unsigned long long>(m.fieldNameEnds), static_cast<unsigned long long>(m.joints),
+        static_cast<unsigned long long>(m.plainEnds));
     return line;
 }
 
@@ -81,7 +80,8 @@ TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
     texts.push_back("\n" + std::string(150, 'A') + " x\n" + std::string(100, 'B') + "c\n" +
                     std::string(70, '_') + std::string(70, 'C') + "\n" + std::string(130, 'D'));
     // Random runs of the characters the masks tell apart.
-    const std::string alphabet = std::string("aZ9_ .PN:$\n\f\"\\`\x7f\x80\xff\t", 21) + '\0';
+    static constexpr char characters[] = "aZ9_ .PN:$\n\f\"\\`\x7f\x80\xff\t";
+    const std::string alphabet = std::string(characters, sizeof characters - 1) + '\0';
     std::uint32_t state = 12345;
     for (int round = 0; round < 40; ++round) {
         std::string text;
