@@ -109,8 +109,8 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
         for (unsigned part = 0; part < chunkSize / width; ++part) {
             lanes c;
             lanes next; // each lane's next character
-            __builtin_memcpy(&c, at + part * width, width);
-            __builtin_memcpy(&next, at + part * width + 1, width);
+            __builtin_memcpy(&c, at + std::size_t{part} * width, width);
+            __builtin_memcpy(&next, at + std::size_t{part} * width + 1, width);
             const unsigned shift = part * width;
             // Lanes compare unsigned: bytes from 128 on lie above every bound.
             separators |= laneBits<width, portable>((c <= ' ') | (c == '"') | (c == '\\') |

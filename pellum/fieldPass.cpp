@@ -2,7 +2,7 @@
 
 #include "structuralIndex.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 namespace pellum {
@@ -142,10 +142,9 @@ constexpr std::size_t sliceSize = 512;
 
 // `yes` ? `then` : `otherwise` by arithmetic: the compiler would branch on
 // a choice between pointers, and which run comes next is unpredictable.
-template <typename value> value choose(unsigned yes, value then, value otherwise) {
-    const auto mask = static_cast<std::uintptr_t>(0) - yes;
-    return reinterpret_cast<value>((reinterpret_cast<std::uintptr_t>(then) & mask) |
-                                   (reinterpret_cast<std::uintptr_t>(otherwise) & ~mask));
+const char* choose(unsigned yes, const char* then, const char* otherwise) {
+    const auto mask = -static_cast<std::ptrdiff_t>(yes);
+    return otherwise + ((then - otherwise) & mask);
 }
 
 // Writes a run of held text that is either a field name, which completes
@@ -158,17 +157,17 @@ void putRun(fieldLineWriter::runCursor& cursor, const char* run, std::size_t siz
     static constexpr std::size_t separationSizes[3] = {0, 1, 11};
     static constexpr std::size_t lineEndSize = 3; // "\")\n"
     const unsigned laterWord = static_cast<unsigned>(cursor.out != cursor.fieldText);
-    const std::size_t kind = 2 * isFieldName + (laterWord & (isFieldName ^ 1));
+    const std::size_t kind = std::size_t{2} * isFieldName + (laterWord & (isFieldName ^ 1));
     std::memcpy(cursor.out, separations[kind], sizeof separations[kind]);
-    cursor.committed =
-        choose(isFieldName, static_cast<const char*>(cursor.out + lineEndSize), cursor.committed);
+    cursor.committed = choose(isFieldName, cursor.out + lineEndSize, cursor.committed);
     char* text = cursor.out + separationSizes[kind];
     copyHeldText(text, run, size);
     text += size;
     // After a field name its text opens; stored always, kept when wanted.
-    std::memcpy(text, ",\"", 2);
-    text += 2 * isFieldName;
-    cursor.fieldText = choose(isFieldName, static_cast<const char*>(text), cursor.fieldText);
+    text[0] = ',';
+    text[1] = '"';
+    text += std::size_t{2} * isFieldName;
+    cursor.fieldText = choose(isFieldName, text, cursor.fieldText);
     cursor.out = text;
 }
 
