@@ -22,6 +22,7 @@ run() { # program input -> work/<name>.out .err .status
   echo "$status" > "$work/$3.status"
 }
 for given in "$@"; do
+  [ -e "$given" ] || { echo "missing $given" >&2; exit 2; }
   while IFS= read -r -d '' file; do
     run "$pellum" "$file" new
     run "$baseline" "$file" old
