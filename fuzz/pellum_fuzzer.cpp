@@ -1,10 +1,12 @@
 // Converts arbitrary bytes as a short-form report. The first byte chooses how
 // the input is cut into reads; the conversion must come out the same as with
 // the whole input in one read, so every refill path is checked against the
-// simplest one. The tokens must also be those of a plain character-by-
-// character reading of the token rules, which checks the block-wise
-// classification of the scanner.
+// simplest one, and the same with the second pass as with every token taken
+// one by one. The tokens must also be those of a plain character-by-
+// character reading of the token rules, and every variant of the first pass
+// must index the input alike.
 #include "reportParser.h"
+#include "structuralIndex.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,9 +19,9 @@
 namespace {
 
 // Hands out the report in reads whose sizes follow a small generator.
-class PiecewiseSource final : public pellum::ByteSource {
+class piecewiseSource final : public pellum::byteSource {
   public:
-    PiecewiseSource(std::string_view text, unsigned schedule)
+    piecewiseSource(std::string_view text, unsigned schedule)
         : text_(text), state_(schedule * 2654435761u + 1), largest_(schedule == 0 ? SIZE_MAX : 0) {
         if (schedule != 0) {
             largest_ = (schedule & 0x80) != 0 ? 9000 : (schedule & 0x3f) + 1;
@@ -43,26 +45,30 @@ class PiecewiseSource final : public pellum::ByteSource {
     std::size_t largest_;
 };
 
-struct Result {
+struct conversionResult {
     int status;
     std::string output;
     std::string errors;
 };
 
-Result convert(std::string_view report, unsigned schedule) {
-    PiecewiseSource source(report, schedule);
-    pellum::ReportScanner scanner(source);
-    pellum::StringSink output;
-    pellum::StringSink errors;
-    const int status = pellum::parseReport(scanner, output, errors);
+conversionResult convert(std::string_view report, unsigned schedule, bool fieldPass) {
+    piecewiseSource source(report, schedule);
+    pellum::reportScanner scanner(source);
+    pellum::stringSink output;
+    pellum::stringSink errors;
+    const int status = pellum::parseReport(scanner, output, errors, fieldPass);
     return {status, std::move(output.text), std::move(errors.text)};
 }
 
-struct Token {
+bool operator==(const conversionResult& a, const conversionResult& b) {
+    return a.status == b.status && a.output == b.output && a.errors == b.errors;
+}
+
+struct scannedToken {
     int kind;
     std::string_view text;
     std::int64_t lines;
-    bool operator==(const Token&) const = default;
+    bool operator==(const scannedToken&) const = default;
 };
 
 bool isWordCharacter(unsigned char c) {
@@ -75,8 +81,8 @@ bool isFieldNameCharacter(char c) {
 
 // The token rules read one character at a time, without any buffer; a run
 // too long for the scanner's buffer ends the list with SCAN_FAILED.
-std::vector<Token> referenceTokens(std::string_view text) {
-    std::vector<Token> tokens;
+std::vector<scannedToken> referenceTokens(std::string_view text) {
+    std::vector<scannedToken> tokens;
     std::int64_t lines = 0;
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -93,7 +99,7 @@ std::vector<Token> referenceTokens(std::string_view text) {
             ++end;
         }
         const std::string_view run = text.substr(at, end - at);
-        if (run.size() > pellum::ReportScanner::bufferCapacity - 3) {
+        if (run.size() > pellum::reportScanner::bufferCapacity - 3) {
             tokens.push_back({pellum::SCAN_FAILED, {}, lines});
             return tokens;
         }
@@ -115,42 +121,34 @@ std::vector<Token> referenceTokens(std::string_view text) {
     return tokens;
 }
 
-// How the tokens are taken: one by one, or also as runs of plain words,
-// each standing for the words between its blanks, or also as field lines,
-// a FIELD_NAME with the run after it.
-enum class Taking { tokens, runs, fieldLines };
-
-void checkTokens(std::string_view report, unsigned schedule, Taking taking) {
-    const std::vector<Token> expected = referenceTokens(report);
-    PiecewiseSource source(report, schedule);
-    pellum::ReportScanner scanner(source);
-    std::string_view run;
-    for (const Token& want : expected) {
-        std::string_view name;
-        if (run.empty() && taking == Taking::fieldLines && scanner.takeFieldLine(name, run)) {
-            // The line count is that after the run, which may lie on a
-            // continuation line; the run's words are checked with it.
-            const std::int64_t lines = run.empty() ? scanner.lineCount() : want.lines;
-            if (!(Token{pellum::FIELD_NAME, name, lines} == want)) {
-                std::abort();
-            }
-            continue;
-        }
-        if (run.empty() && taking != Taking::tokens) {
-            run = scanner.takePlainWords();
-        }
-        if (!run.empty()) {
-            const std::size_t blank = std::min(run.find(' '), run.size());
-            if (!(Token{pellum::WORD, run.substr(0, blank), scanner.lineCount()} == want)) {
-                std::abort();
-            }
-            run.remove_prefix(std::min(blank + 1, run.size()));
-            continue;
-        }
+void checkTokens(std::string_view report, unsigned schedule) {
+    const std::vector<scannedToken> expected = referenceTokens(report);
+    piecewiseSource source(report, schedule);
+    pellum::reportScanner scanner(source);
+    for (const scannedToken& want : expected) {
         const int kind = scanner.nextReportToken();
         const std::string_view text =
             kind == pellum::SCAN_FAILED ? std::string_view() : scanner.tokenText();
-        if (!(Token{kind, text, scanner.lineCount()} == want)) {
+        if (!(scannedToken{kind, text, scanner.lineCount()} == want)) {
+            std::abort();
+        }
+    }
+}
+
+// Every variant of the first pass gives the masks of the first, over the
+// input as the scanner holds it (a newline in front, NULs after).
+void checkIndexVariants(std::string_view report) {
+    const std::size_t chunks = (report.size() + 3) / pellum::chunkSize + 1;
+    std::string text(1, '\n');
+    text.append(report);
+    text.resize((chunks + 1) * pellum::chunkSize, '\0');
+    std::vector<pellum::chunkMasks> first(chunks + 1);
+    std::vector<pellum::chunkMasks> other(chunks + 1);
+    const auto variants = pellum::runnableIndexVariants();
+    variants[0].index(text.data(), 0, chunks, first.data());
+    for (const pellum::indexVariant& variant : variants.subspan(1)) {
+        variant.index(text.data(), 0, chunks, other.data());
+        if (std::memcmp(first.data(), other.data(), chunks * sizeof(pellum::chunkMasks)) != 0) {
             std::abort();
         }
     }
@@ -163,13 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view report(reinterpret_cast<const char*>(data) + 1, size - 1);
-    checkTokens(report, data[0], Taking::tokens);
-    checkTokens(report, data[0], Taking::runs);
-    checkTokens(report, data[0], Taking::fieldLines);
-    const Result whole = convert(report, 0);
-    const Result pieces = convert(report, data[0] == 0 ? 1 : data[0]);
-    if (whole.status != pieces.status || whole.output != pieces.output ||
-        whole.errors != pieces.errors) {
+    checkTokens(report, data[0]);
+    checkIndexVariants(report);
+    const conversionResult whole = convert(report, 0, true);
+    const conversionResult pieces = convert(report, data[0] == 0 ? 1 : data[0], true);
+    const conversionResult tokens = convert(report, data[0], false);
+    if (!(whole == pieces) || !(whole == tokens)) {
         std::abort();
     }
     // An accepted report ends its last record and the file; a refused one

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace pellum {
 
-long FdSource::readSome(char* destination, std::size_t capacity) {
+long fdSource::readSome(char* destination, std::size_t capacity) {
     for (;;) {
         const ssize_t count = ::read(fd_, destination, capacity);
         // An interrupted read has read nothing and is no error of the input.
@@ -18,7 +20,7 @@ long FdSource::readSome(char* destination, std::size_t capacity) {
     }
 }
 
-bool FdSink::writeAll(const char* data, std::size_t size) {
+bool fdSink::writeAll(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t count = ::write(fd_, data, size);
         if (count < 0) {
@@ -34,15 +36,26 @@ bool FdSink::writeAll(const char* data, std::size_t size) {
     return true;
 }
 
-std::string FdSink::failureReason() const {
+std::string fdSink::failureReason() const {
     return lastErrno_ != 0 ? std::strerror(lastErrno_) : std::string();
 }
 
-OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
-    : sink_(sink), storage_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+void outputBuffer::freeStorage::operator()(char* storage) const {
+    std::free(storage);
+}
 
-bool OutputBuffer::flush() {
-    if (!failed_ && committed_ > 0 && !sink_.writeAll(storage_.get(), committed_)) {
+outputBuffer::outputBuffer(byteSink& sink, std::size_t capacity)
+    : sink_(sink), storage_(static_cast<char*>(std::malloc(capacity))), capacity_(capacity) {
+    if (!storage_) {
+        throw std::bad_alloc();
+    }
+}
+
+bool outputBuffer::flush() {
+    if (committed_ == 0) {
+        return !failed_;
+    }
+    if (!failed_ && !sink_.writeAll(storage_.get(), committed_)) {
         failed_ = true;
     }
     // Committed bytes are gone either way; pending ones move to the front.
@@ -52,16 +65,19 @@ bool OutputBuffer::flush() {
     return !failed_;
 }
 
-void OutputBuffer::makeRoom(std::size_t size) {
+void outputBuffer::makeRoom(std::size_t size) {
     flush();
     if (size <= capacity_ - slack - used_) {
         return;
     }
     // Pending bytes fill the buffer: a long field line.
     const std::size_t capacity = std::max(2 * capacity_, used_ + size + slack);
-    auto storage = std::make_unique<char[]>(capacity);
-    std::memcpy(storage.get(), storage_.get(), used_);
-    storage_ = std::move(storage);
+    char* storage = static_cast<char*>(std::realloc(storage_.get(), capacity));
+    if (storage == nullptr) {
+        throw std::bad_alloc();
+    }
+    (void)storage_.release();
+    storage_.reset(storage);
     capacity_ = capacity;
 }
 

@@ -1,5 +1,7 @@
 #include "reportParser.h"
 
+#include "fieldPass.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +13,8 @@ namespace pellum {
 namespace {
 
 // Grammar symbols as the tables index them.
-enum Terminal : std::uint8_t { tEnd, tWord, tFieldName, tTypeTag, tPvTag, tEndMark, terminalCount };
-enum Nonterminal : std::uint8_t {
+enum terminal : std::uint8_t { tEnd, tWord, tFieldName, tTypeTag, tPvTag, tEndMark, terminalCount };
+enum nonterminal : std::uint8_t {
     nReport,
     nTrailer,
     nPreamble,
@@ -27,13 +29,13 @@ enum Nonterminal : std::uint8_t {
     nValueWord,
 };
 
-struct Rule {
-    Nonterminal leftSide;     // symbol the rule reduces to
+struct grammarRule {
+    nonterminal leftSide;     // symbol the rule reduces to
     std::uint8_t rightLength; // symbols it pops
 };
 
 // clang-format off
-constexpr std::array<Rule, 22> rules = {{
+constexpr std::array<grammarRule, 22> rules = {{
     {nReport, 0},        // unused: rules count from 1
     {nReport, 3},        //  1
     {nTrailer, 0},       //  2
@@ -60,7 +62,7 @@ constexpr std::array<Rule, 22> rules = {{
 // clang-format on
 
 // The LALR(1) states, named after the item that sets each apart.
-enum State : std::uint8_t {
+enum parserState : std::uint8_t {
     sStart,             // report : . preamble record_list trailer
     sReport,            // accept : report . end
     sPreamble,          // report : preamble . record_list trailer
@@ -94,20 +96,20 @@ enum State : std::uint8_t {
 
 // An action: 0 is a syntax error, a positive value shifts to that state, a
 // negative one reduces by that rule.
-using Action = std::int8_t;
-constexpr Action acceptAction = INT8_MAX;
-constexpr Action shift(State to) {
-    return static_cast<Action>(to);
+using parserAction = std::int8_t;
+constexpr parserAction acceptAction = INT8_MAX;
+constexpr parserAction shift(parserState to) {
+    return static_cast<parserAction>(to);
 }
-constexpr Action reduce(int rule) {
-    return static_cast<Action>(-rule);
+constexpr parserAction reduce(int rule) {
+    return static_cast<parserAction>(-rule);
 }
-constexpr Action err = 0;
+constexpr parserAction err = 0;
 
 // Actions of the states that need a lookahead token, by terminal; the other
 // states have one reduction and no actions.
 // clang-format off
-constexpr Action actions[stateCount][terminalCount] = {
+constexpr parserAction actions[stateCount][terminalCount] = {
     //                          end           WORD                       FIELD_NAME         TYPE_TAG             PV_TAG           END_MARK
     /* sStart             */ {err,          shift(sFirstPreambleWord), err,               err,                 reduce(4),       shift(sPreambleMark)},
     /* sReport            */ {acceptAction, err,                       err,               err,                 err,             err},
@@ -170,7 +172,7 @@ static_assert(tablesAgree());
 // The state after a nonterminal, by nonterminal; two of them depend on the
 // state they follow (see gotoState). A table rather than a switch: the
 // parser takes a goto for every rule it reduces.
-constexpr std::array<State, 12> gotoStates = {
+constexpr std::array<parserState, 12> gotoStates = {
     sReport,          // nReport
     sTrailer,         // nTrailer
     sPreamble,        // nPreamble
@@ -185,7 +187,7 @@ constexpr std::array<State, 12> gotoStates = {
     sValueWord,       // nValueWord
 };
 
-State gotoState(State from, Nonterminal symbol) {
+parserState gotoState(parserState from, nonterminal symbol) {
     if (symbol == nRecordBlock && from == sPreamble) {
         return sFirstRecordBlock;
     }
@@ -195,7 +197,7 @@ State gotoState(State from, Nonterminal symbol) {
     return gotoStates[symbol];
 }
 
-Terminal terminalOf(int token) {
+terminal terminalOf(int token) {
     switch (token) {
     case WORD:
         return tWord;
@@ -212,43 +214,42 @@ Terminal terminalOf(int token) {
     }
 }
 
-void writeText(ByteSink& sink, std::string_view text) {
+void writeText(byteSink& sink, std::string_view text) {
     sink.writeAll(text.data(), text.size());
 }
 
 // One run of the parser: its stack of states with their values. The field
-// being read is built as a pending line in the output, "\t\tfield(NAME,\""
-// followed by the field text; it is committed when the field is reduced and
-// dropped if an error comes first.
-class ReportParser {
+// being read is built as a pending line in the output (fieldLineWriter); it
+// is committed when the field is reduced and dropped if an error comes first.
+class reportParser {
   public:
-    ReportParser(ReportScanner& scanner, OutputBuffer& output, ByteSink& errors)
-        : scanner_(scanner), output_(output), errors_(errors) {}
+    reportParser(reportScanner& scanner, outputBuffer& output, byteSink& errors, bool fieldPass)
+        : scanner_(scanner), output_(output), errors_(errors), fieldLine_(output),
+          fieldPass_(fieldPass) {}
 
     int run();
 
   private:
     static constexpr std::size_t stackRoom = 500;
+    // What readPastFieldWords returns when the stack has no room left.
+    static constexpr int stackExhausted = -2;
 
-    bool push(State state);
+    bool push(parserState state);
     void runAction(int rule, std::size_t first);
-    void startField(std::string_view fieldName, bool readableSlack);
-    void addValueWord(std::string_view word, bool hasDot, bool readableSlack);
-    void endField();
-    void startNextField(std::string_view fieldName, std::string_view words);
     int readPastFieldWords();
     int stop();
 
-    ReportScanner& scanner_;
-    OutputBuffer& output_;
-    ByteSink& errors_;
+    reportScanner& scanner_;
+    outputBuffer& output_;
+    byteSink& errors_;
+    fieldLineWriter fieldLine_;                   // the line of the field being read
+    bool fieldPass_;                              // field lines are taken by the second pass
     std::size_t top_ = 0;                         // index of the current state
-    std::array<State, stackRoom> states_{};       // the parse stack
+    std::array<parserState, stackRoom> states_{}; // the parse stack
     std::array<std::string, stackRoom> values_{}; // one text per stack entry
-    std::size_t fieldTextStart_ = 0;              // pending bytes before the field text
 };
 
-bool ReportParser::push(State state) {
+bool reportParser::push(parserState state) {
     if (top_ + 1 >= stackRoom) {
         writeText(errors_, "parse stack exhausted\n");
         return false;
@@ -257,78 +258,8 @@ bool ReportParser::push(State state) {
     return true;
 }
 
-// Copies `text` to `to` in whole steps of `slack` bytes, rounding its size
-// up, when `readableSlack` says that so much can be read after it; the
-// output has as much room after every reservation. Short, varying sizes
-// are the common case, and fixed-size steps spare them a library call.
-static_assert(ReportScanner::tokenSlack >= OutputBuffer::slack);
-void copyText(char* to, std::string_view text, bool readableSlack) {
-    if (!readableSlack) {
-        std::memcpy(to, text.data(), text.size());
-        return;
-    }
-    for (std::size_t at = 0; at < text.size(); at += OutputBuffer::slack) {
-        std::memcpy(to + at, text.data() + at, OutputBuffer::slack);
-    }
-}
-
-// `readableSlack`: the text given comes from the scanner's buffer, with
-// tokenSlack characters after it that may be read.
-void ReportParser::startField(std::string_view fieldName, bool readableSlack) {
-    output_.append("\t\tfield(");
-    copyText(output_.reserve(fieldName.size()), fieldName, readableSlack);
-    output_.advance(fieldName.size());
-    output_.append(",\"");
-    fieldTextStart_ = output_.pendingSize();
-}
-
-void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readableSlack) {
-    const LinkOptionDots option = hasDot ? findLinkOption(word) : LinkOptionDots{};
-    const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
-    // The blank is always stored and kept only when wanted: the word
-    // overwrites it otherwise.
-    char* text = output_.reserve(word.size() + 1);
-    *text = ' ';
-    text += blank ? 1 : 0;
-    copyText(text, word, readableSlack);
-    if (option.found()) {
-        text[option.firstDot] = ' ';
-        text[option.secondDot] = ' ';
-    }
-    output_.advance(word.size() + (blank ? 1 : 0));
-}
-
-// endField(), then startField() and addValueWord() of the new field's first
-// plain words, both from the scanner's buffer: one reservation for it all.
-void ReportParser::startNextField(std::string_view fieldName, std::string_view words) {
-    static constexpr std::string_view fieldEnd = "\")\n";
-    static constexpr std::string_view fieldStart = "\t\tfield(";
-    static constexpr std::string_view nameEnd = ",\"";
-    char* text = output_.reserve(fieldEnd.size() + fieldStart.size() + fieldName.size() +
-                                 nameEnd.size() + words.size());
-    std::memcpy(text, fieldEnd.data(), fieldEnd.size());
-    output_.advance(fieldEnd.size());
-    output_.commit();
-    text += fieldEnd.size();
-    std::memcpy(text, fieldStart.data(), fieldStart.size());
-    text += fieldStart.size();
-    copyText(text, fieldName, true);
-    text += fieldName.size();
-    std::memcpy(text, nameEnd.data(), nameEnd.size());
-    text += nameEnd.size();
-    output_.advance(fieldStart.size() + fieldName.size() + nameEnd.size());
-    fieldTextStart_ = output_.pendingSize();
-    copyText(text, words, true);
-    output_.advance(words.size());
-}
-
-void ReportParser::endField() {
-    output_.append("\")\n");
-    output_.commit();
-}
-
 // `first` is the stack index of the rule's first right-side symbol.
-void ReportParser::runAction(int rule, std::size_t first) {
+void reportParser::runAction(int rule, std::size_t first) {
     switch (rule) {
     case 1:
         output_.append("\n");
@@ -348,14 +279,14 @@ void ReportParser::runAction(int rule, std::size_t first) {
         output_.commit();
         break;
     case 17:
-        endField();
+        fieldLine_.endField();
         break;
     case 18:
-        startField(values_[first], false);
+        fieldLine_.startField(values_[first], false);
         break;
     case 21: {
         const std::string& word = values_[first];
-        addValueWord(word, word.find('.') != std::string::npos, false);
+        fieldLine_.addValueWord(word, word.find('.') != std::string::npos, false);
         break;
     }
     default:
@@ -366,34 +297,32 @@ void ReportParser::runAction(int rule, std::size_t first) {
 // Most tokens are the words and names of fields, so the two steps that bring
 // the stack back to the same field state are taken here directly:
 //  - a WORD is shifted and reduced by rules 21 and 20 to value_words again;
-//    a run of plain words joined by single blanks is all of those steps at
-//    once, and its text is the field text they add;
 //  - a FIELD_NAME after a field that is not the record's first reduces the
 //    field by rules 17 and 16, is shifted, and is reduced by rules 18 and 19
 //    back to field_start value_words.
-// The first other token is returned for the general loop.
-int ReportParser::readPastFieldWords() {
-    const bool laterField = states_[top_ - 2] == sFieldList;
-    std::string_view name;
-    std::string_view words;
+// The second pass takes as many of both as it can at once; the tokens it
+// leaves are taken here one by one. The first other token is returned for
+// the general loop.
+int reportParser::readPastFieldWords() {
+    bool laterField = states_[top_ - 2] == sFieldList;
     for (;;) {
-        // Taken only where the next token is a FIELD_NAME, so where the plain
-        // words have all been taken.
-        if (laterField && !output_.failed() && scanner_.takeFieldLine(name, words)) {
-            startNextField(name, words);
-            continue;
-        }
-        words = scanner_.takePlainWords();
-        if (!words.empty()) {
-            addValueWord(words, false, true);
-            continue;
+        if (fieldPass_ && copyFieldLines(scanner_, fieldLine_, laterField)) {
+            // The pass ended the record's first field at the name of the
+            // second and started that: the stack as rules 17 and 15, the
+            // shift of the FIELD_NAME and rules 18 and 19 leave it.
+            states_[top_ - 1] = sFieldList;
+            states_[top_] = sFieldStart;
+            if (!push(sValueWords)) {
+                return stackExhausted;
+            }
+            laterField = true;
         }
         const int token = scanner_.nextReportToken();
         if (token == WORD) {
-            addValueWord(scanner_.tokenText(), scanner_.tokenMayHoldLinkOption(), true);
+            fieldLine_.addValueWord(scanner_.tokenText(), scanner_.tokenMayHoldLinkOption(), true);
         } else if (token == FIELD_NAME && laterField && !output_.failed()) {
-            endField();
-            startField(scanner_.tokenText(), true);
+            fieldLine_.endField();
+            fieldLine_.startField(scanner_.tokenText(), true);
         } else {
             return token;
         }
@@ -401,23 +330,26 @@ int ReportParser::readPastFieldWords() {
 }
 
 // Ends the run early: the field being read is not written.
-int ReportParser::stop() {
+int reportParser::stop() {
     output_.discardPending();
     output_.flush();
     return 1;
 }
 
-int ReportParser::run() {
+int reportParser::run() {
     states_[0] = sStart;
     bool haveLookahead = false;
-    Terminal lookahead = tEnd;
+    terminal lookahead = tEnd;
     for (;;) {
-        const State state = states_[top_];
+        const parserState state = states_[top_];
         int rule = onlyReduction[state];
         if (rule == 0) {
             if (!haveLookahead) {
                 const int token =
                     state == sValueWords ? readPastFieldWords() : scanner_.nextReportToken();
+                if (token == stackExhausted) {
+                    return stop();
+                }
                 if (token == SCAN_FAILED) {
                     stop();
                     writeText(errors_, scanner_.failureMessage());
@@ -427,7 +359,7 @@ int ReportParser::run() {
                 lookahead = terminalOf(token);
                 haveLookahead = true;
             }
-            const Action action = actions[state][lookahead];
+            const parserAction action = actions[state][lookahead];
             if (action == acceptAction) {
                 return 0;
             }
@@ -437,7 +369,7 @@ int ReportParser::run() {
                 return 1;
             }
             if (action > 0) {
-                if (!push(static_cast<State>(action))) {
+                if (!push(static_cast<parserState>(action))) {
                     return stop();
                 }
                 if (lookahead == tWord || lookahead == tFieldName) {
@@ -464,7 +396,7 @@ int ReportParser::run() {
 
 } // namespace
 
-void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors) {
+void reportSyntaxError(const reportScanner& scanner, byteSink& errors) {
     char prefix[48];
     const int length = std::snprintf(
         prefix, sizeof prefix, "Error line %lld : ", static_cast<long long>(scanner.lineCount()));
@@ -474,54 +406,13 @@ void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors) {
     writeText(errors, line);
 }
 
-LinkOptionDots findLinkOption(std::string_view word) {
-    // The options in the order they are searched for, each at its first
-    // place; every one starts with a dot, so only dots need a look.
-    static constexpr std::string_view options[] = {".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS"};
-    std::size_t places[4] = {std::string_view::npos, std::string_view::npos, std::string_view::npos,
-                             std::string_view::npos};
-    for (std::size_t at = 0; at + 6 <= word.size(); ++at) {
-        if (word[at] != '.' || (word[at + 1] != 'P' && word[at + 1] != 'N')) {
-            continue;
-        }
-        const std::string_view rest = word.substr(at);
-        for (std::size_t option = 0; option < 4; ++option) {
-            if (places[option] == std::string_view::npos && rest.starts_with(options[option])) {
-                places[option] = at;
-            }
-        }
-        if (places[0] != std::string_view::npos) {
-            break; // nothing is searched for before the first option
-        }
-    }
-    for (std::size_t option = 0; option < 4; ++option) {
-        if (places[option] != std::string_view::npos) {
-            return {places[option], places[option] + (option < 2 ? 3 : 4)};
-        }
-    }
-    return {};
-}
-
-void appendValueWord(std::string& fieldText, std::string_view word) {
-    const LinkOptionDots option = findLinkOption(word);
-    if (!option.found() && !fieldText.empty()) {
-        fieldText.push_back(' ');
-    }
-    const std::size_t base = fieldText.size();
-    fieldText.append(word);
-    if (option.found()) {
-        fieldText[base + option.firstDot] = ' ';
-        fieldText[base + option.secondDot] = ' ';
-    }
-}
-
-int parseReport(ReportScanner& scanner, ByteSink& outputSink, ByteSink& errors) {
+int parseReport(reportScanner& scanner, byteSink& outputSink, byteSink& errors, bool fieldPass) {
     int status = 1;
     bool outOfMemory = false;
-    std::unique_ptr<OutputBuffer> output;
+    std::unique_ptr<outputBuffer> output;
     try {
-        output = std::make_unique<OutputBuffer>(outputSink);
-        auto parser = std::make_unique<ReportParser>(scanner, *output, errors);
+        output = std::make_unique<outputBuffer>(outputSink);
+        auto parser = std::make_unique<reportParser>(scanner, *output, errors, fieldPass);
         status = parser->run();
     } catch (const std::bad_alloc&) {
         outOfMemory = true;

@@ -1,9 +1,11 @@
 // Writes a large, realistic short-form report: a preamble, then records of
 // 10 to 40 fields each whose values hold hardware addresses, numbers,
 // descriptions running on over continuation lines, and links with their
-// process and maximise-severity options.
+// process and maximise-severity options. With "longfield" it writes one
+// record whose one field holds all the megabytes instead, as words over
+// continuation lines: the longest field line the converter must hold.
 //
-//   pellum_report_gen OUTPUT_FILE MEGABYTES
+//   pellum_report_gen OUTPUT_FILE MEGABYTES [longfield]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +77,9 @@ void appendValue(std::string& out, Random& random, std::uint32_t recordCount) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        (void)std::fprintf(stderr, "usage: %s output_file megabytes\n", argv[0]);
+    const bool longField = argc == 4 && std::string(argv[3]) == "longfield";
+    if (argc != 3 && !longField) {
+        (void)std::fprintf(stderr, "usage: %s output_file megabytes [longfield]\n", argv[0]);
         return 1;
     }
     const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;
@@ -89,7 +92,20 @@ int main(int argc, char** argv) {
     std::string out = "  KYM SHORT FORM REPORT\n  generated for the converter benchmark\n\f\n";
     std::uint64_t written = 0;
     bool complete = true;
-    for (std::uint32_t record = 0; written + out.size() < target; ++record) {
+    if (longField) {
+        out += "PV: rec0 Type: ai\nDESC";
+        while (written + out.size() < target) {
+            out += random.below(8) == 0 ? "\n  " : " ";
+            out += words[random.below(sizeof words / sizeof *words)];
+            if (out.size() > (1u << 20)) {
+                complete = complete && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+                written += out.size();
+                out.clear();
+            }
+        }
+        out += "\n$$end\n";
+    }
+    for (std::uint32_t record = 0; !longField && written + out.size() < target; ++record) {
         out += "PV: rec" + std::to_string(record) +
                " Type: " + recordTypes[random.below(sizeof recordTypes / sizeof *recordTypes)];
         out += random.below(4) == 0 ? " 1\n" : "\n";
