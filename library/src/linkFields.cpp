@@ -167,7 +167,8 @@ int32_t dbSetPvLink(dbCursor* cursor, int16_t processPassive, int16_t maximizeSe
             field[k] = ' ';
         }
     } else {
-        std::memcpy(field, "VAL ", 4);
+        constexpr char valueField[] = {'V', 'A', 'L', ' '}; // four characters, no NUL
+        std::memcpy(field, valueField, sizeof valueField);
     }
 
     linkSet(link, linkLayout::pv::processPassive, processPassive);
@@ -190,9 +191,9 @@ int32_t dbReadPvLink(dbCursor* cursor, int32_t* processPassive, int32_t* maximiz
     const char* name = linkTextOf(link, linkLayout::pv::pvName);
     size_t length = 0;
     while (length < static_cast<size_t>(linkLayout::pv::pvName.width - 1) && name[length] != '\0') {
+        text[length] = name[length];
         ++length;
     }
-    std::memcpy(text, name, length);
     const char* field = linkTextOf(link, linkLayout::pv::pvField);
     if (field[0] != '\0' && field[0] != ' ') {
         text[length++] = '.';
