@@ -108,6 +108,32 @@ const char* dbCurrentFieldPrompt(dbCursor* cursor);
 int32_t dbCurrentPromptGroup(dbCursor* cursor);
 void dbReportEntryError(dbCursor* cursor, int32_t status, const char* message);
 
+// ---- Field values as text ----------------------------------------------------------
+
+constexpr int TEXT_BUFFER_SIZE = 100; // bytes of a cursor's text buffer
+constexpr int FORMAT_REAL_SIZE = 40;  // bytes formatReal may write, NUL included
+
+// Precision kinds of formatReal.
+enum : int32_t { FLOAT_PRECISION = 0, DOUBLE_PRECISION = 1 };
+
+// The cursor's text buffer of TEXT_BUFFER_SIZE bytes, made zeroed on first use.
+char* getTextBuffer(dbCursor* cursor);
+// The current field's value as text in the cursor's text buffer ("fldDes not found" or
+// "Field not found" without a field or value), or null when the value has no text form.
+const char* dbGetFieldText(dbCursor* cursor);
+// Writes value as a real-number text at float (0) or double (any other kind) precision.
+void formatReal(double value, char* destination, int32_t precisionKind);
+// Writes value as "0x" and its lower-case hexadecimal digits, without leading zeros.
+void formatHex(uint32_t value, char* destination);
+// Null when text is an acceptable value of the current field, else the reason in the
+// cursor's text buffer. text may itself lie in that buffer.
+const char* dbCheckFieldText(dbCursor* cursor, const char* text);
+// The range or kind of values of the current field in the cursor's text buffer; null
+// for DBF_ENUM.
+const char* dbDescribeRange(dbCursor* cursor);
+// 1 when the current field holds its default value, else 0 (also without a value).
+int32_t dbFieldAtDefault(dbCursor* cursor);
+
 // ---- Menus and choices ---------------------------------------------------------------------
 
 // The current field's menu (device choices for DBF_DEVICE) as an array of
@@ -135,3 +161,33 @@ pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node);
 void pvdRemove(dbRoot* root, recNode* node);
 void pvdDestroy(dbRoot* root);
 void pvdPrint(dbRoot* root);
+
+// ---- Storing text into fields, and link fields ----------------------------------------
+
+// Stores text as the current field's value, converted by the field's type; the
+// device choice may also reset the record's INP or OUT link. Returns 0 or a status;
+// a partly read text stores what was read and returns S_dbStatic_badValue.
+int32_t dbPutString(dbCursor* cursor, const char* text);
+// Makes the current record's INP (else OUT) link agree with a device's link type;
+// the cursor's field selection is the same afterwards.
+void matchLinkToDevice(dbCursor* cursor, int32_t linkType);
+
+// The number of link fields of the cursor's record type, or -1.
+int32_t dbGetNLinks(dbCursor* cursor);
+// Selects link field linkNumber (0 .. nLinks - 1); 0, -1, S_dbStatic_noRecType or
+// S_dbStatic_badValue.
+int32_t dbGotoLink(dbCursor* cursor, int32_t linkNumber);
+// The kind of the current link: -1 none, 0 constant, 1 constant in INP or OUT,
+// 2 PV link, 3 any other link type.
+int32_t dbGetLinkKind(dbCursor* cursor);
+// Turns a PV link into a constant of 0; 0, -1 or S_dbStatic_badLink.
+int32_t dbMakeLinkConstant(dbCursor* cursor);
+// Turns a constant into an empty PV link; 0, -1 or S_dbStatic_badLink.
+int32_t dbMakeLinkPv(dbCursor* cursor);
+// Sets a PV link's flags and its "record[.field]" text; 0, -1 or S_dbStatic_badLink.
+int32_t dbSetPvLink(dbCursor* cursor, int16_t processPassive, int16_t maximizeSeverity,
+                    const char* text);
+// Reads a PV link's flags and its "record[.field]" text into text (37 bytes or more);
+// 0, -1 or S_dbStatic_badLink.
+int32_t dbReadPvLink(dbCursor* cursor, int32_t* processPassive, int32_t* maximizeSeverity,
+                     char* text);
