@@ -228,64 +228,6 @@ const char* deviceText(const dbCursor* cursor) {
 
 } // namespace
 
-// ---- Menus of fields ----
-
-const choiceList* dbFieldMenu(const dbCursor* cursor) {
-    const fldDes* field = cursor->fldDes;
-    const dbRoot* root = cursor->root;
-    if (field == nullptr) {
-        return nullptr;
-    }
-    switch (field->fieldType) {
-    case DBF_MENU_GLOBAL: {
-        const globalMenuTable* menus = root->globalMenus.get();
-        const int16_t index = field->menuIndex;
-        if (menus == nullptr || index < 0 || static_cast<uint32_t>(index) >= menus->count ||
-            static_cast<size_t>(index) >= menus->menus.size()) {
-            return nullptr;
-        }
-        return menus->menus[index].get();
-    }
-    case DBF_MENU_CONVERT:
-        return root->convMenu.get();
-    case DBF_MENU_RECORD: {
-        const recMenusTable* types = root->choiceRec.get();
-        const int16_t type = cursor->recTypeIndex;
-        if (types == nullptr || type < 0 || static_cast<uint32_t>(type) >= types->count ||
-            static_cast<size_t>(type) >= types->types.size() || types->types[type] == nullptr) {
-            return nullptr;
-        }
-        const recMenus& menus = *types->types[type];
-        const int16_t index = field->menuIndex;
-        if (index < 0 || static_cast<uint32_t>(index) >= menus.count ||
-            static_cast<size_t>(index) >= menus.menus.size()) {
-            return nullptr;
-        }
-        return menus.menus[index].get();
-    }
-    default:
-        return nullptr;
-    }
-}
-
-const char* dbMenuChoice(const choiceList* menu, int32_t index) {
-    if (menu == nullptr || index < 0 || static_cast<uint32_t>(index) >= menu->count ||
-        static_cast<size_t>(index) >= menu->choices.size()) {
-        return nullptr;
-    }
-    return menu->choices[index];
-}
-
-const devMenu* dbRecordTypeDevices(const dbCursor* cursor) {
-    const devMenuTable* types = cursor->root->choiceDev.get();
-    const int16_t type = cursor->recTypeIndex;
-    if (types == nullptr || type < 0 || static_cast<uint32_t>(type) >= types->count ||
-        static_cast<size_t>(type) >= types->types.size()) {
-        return nullptr;
-    }
-    return types->types[type].get();
-}
-
 // ---- The text operations ----
 
 char* getTextBuffer(dbCursor* cursor) {

@@ -6,7 +6,7 @@
 // for a record type's own menus and device choices. A stored index always fits
 // the field's 16 bits: a menu with more choices than that cannot be chosen past
 // the 65536th.
-#include "menuLookup.h"
+#include "fieldValue.h"
 #include "sectionHandlers.h"
 
 #include <cstring>
@@ -16,7 +16,11 @@
 
 namespace {
 
-// Entry index of a table of count entries, or null (see menuLookup.h).
+// Entry index of a table of count entries, or null. Every index on the way
+// (a field's menuIndex, the cursor's record type index) is a signed 16-bit
+// number widened with its sign and compared unsigned with its table's count,
+// so a negative index never names an entry; an absent table, an index not
+// below the count or an empty entry means none.
 template <typename T>
 const T* entryAt(const std::vector<std::unique_ptr<T>>& entries, uint32_t count, int16_t index) {
     const auto at = static_cast<uint32_t>(static_cast<int32_t>(index));
@@ -33,7 +37,7 @@ bool isChoiceField(const fldDes* field) {
 // The number of choices of the current field's menu, or -1 when it has none.
 int64_t choiceCount(const dbCursor* cursor) {
     if (cursor->fldDes->fieldType == DBF_DEVICE) {
-        const devMenu* menu = dbFieldDeviceMenu(cursor);
+        const devMenu* menu = dbRecordTypeDevices(cursor);
         return menu != nullptr ? int64_t{menu->count} : -1;
     }
     const choiceList* menu = dbFieldMenu(cursor);
@@ -71,9 +75,17 @@ const choiceList* dbFieldMenu(const dbCursor* cursor) {
     }
 }
 
-const devMenu* dbFieldDeviceMenu(const dbCursor* cursor) {
+const char* dbMenuChoice(const choiceList* menu, int32_t index) {
+    if (menu == nullptr || index < 0 || static_cast<uint32_t>(index) >= menu->count ||
+        static_cast<size_t>(index) >= menu->choices.size()) {
+        return nullptr;
+    }
+    return menu->choices[static_cast<size_t>(index)];
+}
+
+const devMenu* dbRecordTypeDevices(const dbCursor* cursor) {
     const devMenuTable* types = cursor->root->choiceDev.get();
-    if (cursor->fldDes == nullptr || cursor->fldDes->fieldType != DBF_DEVICE || types == nullptr) {
+    if (types == nullptr) {
         return nullptr;
     }
     return entryAt(types->types, types->count, cursor->recTypeIndex);
@@ -84,7 +96,7 @@ const char* const* dbGetMenuChoices(dbCursor* cursor) {
         return nullptr;
     }
     if (cursor->fldDes->fieldType == DBF_DEVICE) {
-        const devMenu* menu = dbFieldDeviceMenu(cursor);
+        const devMenu* menu = dbRecordTypeDevices(cursor);
         // The texts exist once a read reached end of file.
         if (menu == nullptr || menu->texts.size() < menu->count) {
             return nullptr;
