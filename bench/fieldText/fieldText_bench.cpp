@@ -84,10 +84,10 @@ struct benchSite {
         file.recordDescriptions({std::nullopt, type});
         std::FILE* stream = kymsdr::openStream(file.bytes());
         if (stream == nullptr || dbRead(root.get(), stream) != 0) {
-            std::fprintf(stderr, "the benchmark's site does not load\n");
+            (void)std::fprintf(stderr, "the benchmark's site does not load\n");
             std::exit(1);
         }
-        std::fclose(stream);
+        (void)std::fclose(stream);
         dbInitCursor(root.get(), &cursor);
         cursor.recTypeIndex = 1;
         if (dbCreateRecord(&cursor, "bench1") != 0) {
@@ -122,7 +122,7 @@ template <typename T> void runSnprintf(benchmark::State& state, const std::vecto
     char text[FORMAT_REAL_SIZE];
     for (auto _ : state) {
         for (T value : values) {
-            std::snprintf(text, sizeof text, "%.14g", static_cast<double>(value));
+            (void)std::snprintf(text, sizeof text, "%.14g", static_cast<double>(value));
             benchmark::DoNotOptimize(text);
         }
     }
