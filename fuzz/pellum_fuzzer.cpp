@@ -17,9 +17,9 @@
 namespace {
 
 // Hands out the report in reads whose sizes follow a small generator.
-class PiecewiseSource final : public pellum::ByteSource {
+class piecewiseSource final : public pellum::byteSource {
   public:
-    PiecewiseSource(std::string_view text, unsigned schedule)
+    piecewiseSource(std::string_view text, unsigned schedule)
         : text_(text), state_(schedule * 2654435761u + 1), largest_(schedule == 0 ? SIZE_MAX : 0) {
         if (schedule != 0) {
             largest_ = (schedule & 0x80) != 0 ? 9000 : (schedule & 0x3f) + 1;
@@ -43,26 +43,26 @@ class PiecewiseSource final : public pellum::ByteSource {
     std::size_t largest_;
 };
 
-struct Result {
+struct conversionResult {
     int status;
     std::string output;
     std::string errors;
 };
 
-Result convert(std::string_view report, unsigned schedule) {
-    PiecewiseSource source(report, schedule);
-    pellum::ReportScanner scanner(source);
-    pellum::StringSink output;
-    pellum::StringSink errors;
+conversionResult convert(std::string_view report, unsigned schedule) {
+    piecewiseSource source(report, schedule);
+    pellum::reportScanner scanner(source);
+    pellum::stringSink output;
+    pellum::stringSink errors;
     const int status = pellum::parseReport(scanner, output, errors);
     return {status, std::move(output.text), std::move(errors.text)};
 }
 
-struct Token {
+struct scannedToken {
     int kind;
     std::string_view text;
     std::int64_t lines;
-    bool operator==(const Token&) const = default;
+    bool operator==(const scannedToken&) const = default;
 };
 
 bool isWordCharacter(unsigned char c) {
@@ -75,8 +75,8 @@ bool isFieldNameCharacter(char c) {
 
 // The token rules read one character at a time, without any buffer; a run
 // too long for the scanner's buffer ends the list with SCAN_FAILED.
-std::vector<Token> referenceTokens(std::string_view text) {
-    std::vector<Token> tokens;
+std::vector<scannedToken> referenceTokens(std::string_view text) {
+    std::vector<scannedToken> tokens;
     std::int64_t lines = 0;
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -93,7 +93,7 @@ std::vector<Token> referenceTokens(std::string_view text) {
             ++end;
         }
         const std::string_view run = text.substr(at, end - at);
-        if (run.size() > pellum::ReportScanner::bufferCapacity - 3) {
+        if (run.size() > pellum::reportScanner::bufferCapacity - 3) {
             tokens.push_back({pellum::SCAN_FAILED, {}, lines});
             return tokens;
         }
@@ -118,30 +118,30 @@ std::vector<Token> referenceTokens(std::string_view text) {
 // How the tokens are taken: one by one, or also as runs of plain words,
 // each standing for the words between its blanks, or also as field lines,
 // a FIELD_NAME with the run after it.
-enum class Taking { tokens, runs, fieldLines };
+enum class takingMode { tokens, runs, fieldLines };
 
-void checkTokens(std::string_view report, unsigned schedule, Taking taking) {
-    const std::vector<Token> expected = referenceTokens(report);
-    PiecewiseSource source(report, schedule);
-    pellum::ReportScanner scanner(source);
+void checkTokens(std::string_view report, unsigned schedule, takingMode taking) {
+    const std::vector<scannedToken> expected = referenceTokens(report);
+    piecewiseSource source(report, schedule);
+    pellum::reportScanner scanner(source);
     std::string_view run;
-    for (const Token& want : expected) {
+    for (const scannedToken& want : expected) {
         std::string_view name;
-        if (run.empty() && taking == Taking::fieldLines && scanner.takeFieldLine(name, run)) {
+        if (run.empty() && taking == takingMode::fieldLines && scanner.takeFieldLine(name, run)) {
             // The line count is that after the run, which may lie on a
             // continuation line; the run's words are checked with it.
             const std::int64_t lines = run.empty() ? scanner.lineCount() : want.lines;
-            if (!(Token{pellum::FIELD_NAME, name, lines} == want)) {
+            if (!(scannedToken{pellum::FIELD_NAME, name, lines} == want)) {
                 std::abort();
             }
             continue;
         }
-        if (run.empty() && taking != Taking::tokens) {
+        if (run.empty() && taking != takingMode::tokens) {
             run = scanner.takePlainWords();
         }
         if (!run.empty()) {
             const std::size_t blank = std::min(run.find(' '), run.size());
-            if (!(Token{pellum::WORD, run.substr(0, blank), scanner.lineCount()} == want)) {
+            if (!(scannedToken{pellum::WORD, run.substr(0, blank), scanner.lineCount()} == want)) {
                 std::abort();
             }
             run.remove_prefix(std::min(blank + 1, run.size()));
@@ -150,7 +150,7 @@ void checkTokens(std::string_view report, unsigned schedule, Taking taking) {
         const int kind = scanner.nextReportToken();
         const std::string_view text =
             kind == pellum::SCAN_FAILED ? std::string_view() : scanner.tokenText();
-        if (!(Token{kind, text, scanner.lineCount()} == want)) {
+        if (!(scannedToken{kind, text, scanner.lineCount()} == want)) {
             std::abort();
         }
     }
@@ -163,11 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view report(reinterpret_cast<const char*>(data) + 1, size - 1);
-    checkTokens(report, data[0], Taking::tokens);
-    checkTokens(report, data[0], Taking::runs);
-    checkTokens(report, data[0], Taking::fieldLines);
-    const Result whole = convert(report, 0);
-    const Result pieces = convert(report, data[0] == 0 ? 1 : data[0]);
+    checkTokens(report, data[0], takingMode::tokens);
+    checkTokens(report, data[0], takingMode::runs);
+    checkTokens(report, data[0], takingMode::fieldLines);
+    const conversionResult whole = convert(report, 0);
+    const conversionResult pieces = convert(report, data[0] == 0 ? 1 : data[0]);
     if (whole.status != pieces.status || whole.output != pieces.output ||
         whole.errors != pieces.errors) {
         std::abort();

@@ -7,7 +7,7 @@
 
 namespace pellum {
 
-long FdSource::readSome(char* destination, std::size_t capacity) {
+long fdSource::readSome(char* destination, std::size_t capacity) {
     for (;;) {
         const ssize_t count = ::read(fd_, destination, capacity);
         // An interrupted read has read nothing and is no error of the input.
@@ -18,7 +18,7 @@ long FdSource::readSome(char* destination, std::size_t capacity) {
     }
 }
 
-bool FdSink::writeAll(const char* data, std::size_t size) {
+bool fdSink::writeAll(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t count = ::write(fd_, data, size);
         if (count < 0) {
@@ -34,14 +34,14 @@ bool FdSink::writeAll(const char* data, std::size_t size) {
     return true;
 }
 
-std::string FdSink::failureReason() const {
+std::string fdSink::failureReason() const {
     return lastErrno_ != 0 ? std::strerror(lastErrno_) : std::string();
 }
 
-OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
+outputBuffer::outputBuffer(byteSink& sink, std::size_t capacity)
     : sink_(sink), storage_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
 
-bool OutputBuffer::flush() {
+bool outputBuffer::flush() {
     if (!failed_ && committed_ > 0 && !sink_.writeAll(storage_.get(), committed_)) {
         failed_ = true;
     }
@@ -52,7 +52,7 @@ bool OutputBuffer::flush() {
     return !failed_;
 }
 
-void OutputBuffer::makeRoom(std::size_t size) {
+void outputBuffer::makeRoom(std::size_t size) {
     flush();
     if (size <= capacity_ - slack - used_) {
         return;

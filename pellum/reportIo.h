@@ -13,28 +13,33 @@
 namespace pellum {
 
 // Where the report's bytes come from.
-class ByteSource {
+class byteSource {
   public:
-    virtual ~ByteSource() = default;
+    virtual ~byteSource() = default;
     // Reads at most `capacity` bytes into `destination`; returns how many were
     // read, 0 at end of input, or -1 on an error.
     virtual long readSome(char* destination, std::size_t capacity) = 0;
 };
 
-// Where output bytes go.
-class ByteSink {
+// Where output bytes go: the database file, or the messages. A caller that
+// runs the converter in-process implements it to keep the bytes where it
+// wants them (a file of its own, memory). The converter hands the database
+// file over in large blocks, in order, and writes no more of it once a write
+// has failed; it never closes a sink, and uses one from one thread only.
+class byteSink {
   public:
-    virtual ~ByteSink() = default;
+    virtual ~byteSink() = default;
     // Writes all `size` bytes; false when any of them could not be written.
     virtual bool writeAll(const char* data, std::size_t size) = 0;
-    // Why the last failed write failed, for the message the user sees.
+    // Why the last failed write failed, for the message the user sees
+    // ("error writing standard output: <reason>"); may be empty.
     virtual std::string failureReason() const { return {}; }
 };
 
 // Reads a file descriptor with the low-level read(), retrying interrupted reads.
-class FdSource final : public ByteSource {
+class fdSource final : public byteSource {
   public:
-    explicit FdSource(int fd) : fd_(fd) {}
+    explicit fdSource(int fd) : fd_(fd) {}
     long readSome(char* destination, std::size_t capacity) override;
 
   private:
@@ -42,9 +47,9 @@ class FdSource final : public ByteSource {
 };
 
 // Writes a file descriptor with write(), completing partial writes.
-class FdSink final : public ByteSink {
+class fdSink final : public byteSink {
   public:
-    explicit FdSink(int fd) : fd_(fd) {}
+    explicit fdSink(int fd) : fd_(fd) {}
     bool writeAll(const char* data, std::size_t size) override;
     std::string failureReason() const override;
 
@@ -54,7 +59,7 @@ class FdSink final : public ByteSink {
 };
 
 // Collects everything written, for tests and the fuzz target.
-class StringSink final : public ByteSink {
+class stringSink final : public byteSink {
   public:
     bool writeAll(const char* data, std::size_t size) override {
         text.append(data, size);
@@ -69,13 +74,13 @@ class StringSink final : public ByteSink {
 // bytes stay in the buffer, which grows when they fill it. After the first
 // failed write every further write is dropped and failed() stays true, so
 // callers may check once per step rather than after every piece of a line.
-class OutputBuffer {
+class outputBuffer {
   public:
     static constexpr std::size_t defaultCapacity = std::size_t{64} * 1024;
     // Bytes that may be written past the end of a reservation.
     static constexpr std::size_t slack = 16;
 
-    explicit OutputBuffer(ByteSink& sink, std::size_t capacity = defaultCapacity);
+    explicit outputBuffer(byteSink& sink, std::size_t capacity = defaultCapacity);
 
     // Room for `size` bytes, and `slack` more, after the pending ones;
     // returns where they go. advance() then adds those written.
@@ -105,7 +110,7 @@ class OutputBuffer {
   private:
     void makeRoom(std::size_t size);
 
-    ByteSink& sink_;                  // receiver of the committed bytes
+    byteSink& sink_;                  // receiver of the committed bytes
     std::unique_ptr<char[]> storage_; // committed bytes not yet written, then pending ones
     std::size_t capacity_;            // size of storage_
     std::size_t used_ = 0;            // bytes of storage_ in use

@@ -11,8 +11,8 @@ namespace pellum {
 namespace {
 
 // Grammar symbols as the tables index them.
-enum Terminal : std::uint8_t { tEnd, tWord, tFieldName, tTypeTag, tPvTag, tEndMark, terminalCount };
-enum Nonterminal : std::uint8_t {
+enum terminal : std::uint8_t { tEnd, tWord, tFieldName, tTypeTag, tPvTag, tEndMark, terminalCount };
+enum nonterminal : std::uint8_t {
     nReport,
     nTrailer,
     nPreamble,
@@ -27,13 +27,13 @@ enum Nonterminal : std::uint8_t {
     nValueWord,
 };
 
-struct Rule {
-    Nonterminal leftSide;     // symbol the rule reduces to
+struct grammarRule {
+    nonterminal leftSide;     // symbol the rule reduces to
     std::uint8_t rightLength; // symbols it pops
 };
 
 // clang-format off
-constexpr std::array<Rule, 22> rules = {{
+constexpr std::array<grammarRule, 22> rules = {{
     {nReport, 0},        // unused: rules count from 1
     {nReport, 3},        //  1
     {nTrailer, 0},       //  2
@@ -60,7 +60,7 @@ constexpr std::array<Rule, 22> rules = {{
 // clang-format on
 
 // The LALR(1) states, named after the item that sets each apart.
-enum State : std::uint8_t {
+enum parserState : std::uint8_t {
     sStart,             // report : . preamble record_list trailer
     sReport,            // accept : report . end
     sPreamble,          // report : preamble . record_list trailer
@@ -94,20 +94,20 @@ enum State : std::uint8_t {
 
 // An action: 0 is a syntax error, a positive value shifts to that state, a
 // negative one reduces by that rule.
-using Action = std::int8_t;
-constexpr Action acceptAction = INT8_MAX;
-constexpr Action shift(State to) {
-    return static_cast<Action>(to);
+using parserAction = std::int8_t;
+constexpr parserAction acceptAction = INT8_MAX;
+constexpr parserAction shift(parserState to) {
+    return static_cast<parserAction>(to);
 }
-constexpr Action reduce(int rule) {
-    return static_cast<Action>(-rule);
+constexpr parserAction reduce(int rule) {
+    return static_cast<parserAction>(-rule);
 }
-constexpr Action err = 0;
+constexpr parserAction err = 0;
 
 // Actions of the states that need a lookahead token, by terminal; the other
 // states have one reduction and no actions.
 // clang-format off
-constexpr Action actions[stateCount][terminalCount] = {
+constexpr parserAction actions[stateCount][terminalCount] = {
     //                          end           WORD                       FIELD_NAME         TYPE_TAG             PV_TAG           END_MARK
     /* sStart             */ {err,          shift(sFirstPreambleWord), err,               err,                 reduce(4),       shift(sPreambleMark)},
     /* sReport            */ {acceptAction, err,                       err,               err,                 err,             err},
@@ -170,7 +170,7 @@ static_assert(tablesAgree());
 // The state after a nonterminal, by nonterminal; two of them depend on the
 // state they follow (see gotoState). A table rather than a switch: the
 // parser takes a goto for every rule it reduces.
-constexpr std::array<State, 12> gotoStates = {
+constexpr std::array<parserState, 12> gotoStates = {
     sReport,          // nReport
     sTrailer,         // nTrailer
     sPreamble,        // nPreamble
@@ -185,7 +185,7 @@ constexpr std::array<State, 12> gotoStates = {
     sValueWord,       // nValueWord
 };
 
-State gotoState(State from, Nonterminal symbol) {
+parserState gotoState(parserState from, nonterminal symbol) {
     if (symbol == nRecordBlock && from == sPreamble) {
         return sFirstRecordBlock;
     }
@@ -195,7 +195,7 @@ State gotoState(State from, Nonterminal symbol) {
     return gotoStates[symbol];
 }
 
-Terminal terminalOf(int token) {
+terminal terminalOf(int token) {
     switch (token) {
     case WORD:
         return tWord;
@@ -212,7 +212,7 @@ Terminal terminalOf(int token) {
     }
 }
 
-void writeText(ByteSink& sink, std::string_view text) {
+void writeText(byteSink& sink, std::string_view text) {
     sink.writeAll(text.data(), text.size());
 }
 
@@ -220,9 +220,9 @@ void writeText(ByteSink& sink, std::string_view text) {
 // being read is built as a pending line in the output, "\t\tfield(NAME,\""
 // followed by the field text; it is committed when the field is reduced and
 // dropped if an error comes first.
-class ReportParser {
+class reportParser {
   public:
-    ReportParser(ReportScanner& scanner, OutputBuffer& output, ByteSink& errors)
+    reportParser(reportScanner& scanner, outputBuffer& output, byteSink& errors)
         : scanner_(scanner), output_(output), errors_(errors) {}
 
     int run();
@@ -230,7 +230,7 @@ class ReportParser {
   private:
     static constexpr std::size_t stackRoom = 500;
 
-    bool push(State state);
+    bool push(parserState state);
     void runAction(int rule, std::size_t first);
     void startField(std::string_view fieldName, bool readableSlack);
     void addValueWord(std::string_view word, bool hasDot, bool readableSlack);
@@ -239,16 +239,16 @@ class ReportParser {
     int readPastFieldWords();
     int stop();
 
-    ReportScanner& scanner_;
-    OutputBuffer& output_;
-    ByteSink& errors_;
+    reportScanner& scanner_;
+    outputBuffer& output_;
+    byteSink& errors_;
     std::size_t top_ = 0;                         // index of the current state
-    std::array<State, stackRoom> states_{};       // the parse stack
+    std::array<parserState, stackRoom> states_{}; // the parse stack
     std::array<std::string, stackRoom> values_{}; // one text per stack entry
     std::size_t fieldTextStart_ = 0;              // pending bytes before the field text
 };
 
-bool ReportParser::push(State state) {
+bool reportParser::push(parserState state) {
     if (top_ + 1 >= stackRoom) {
         writeText(errors_, "parse stack exhausted\n");
         return false;
@@ -261,20 +261,20 @@ bool ReportParser::push(State state) {
 // up, when `readableSlack` says that so much can be read after it; the
 // output has as much room after every reservation. Short, varying sizes
 // are the common case, and fixed-size steps spare them a library call.
-static_assert(ReportScanner::tokenSlack >= OutputBuffer::slack);
+static_assert(reportScanner::tokenSlack >= outputBuffer::slack);
 void copyText(char* to, std::string_view text, bool readableSlack) {
     if (!readableSlack) {
         std::memcpy(to, text.data(), text.size());
         return;
     }
-    for (std::size_t at = 0; at < text.size(); at += OutputBuffer::slack) {
-        std::memcpy(to + at, text.data() + at, OutputBuffer::slack);
+    for (std::size_t at = 0; at < text.size(); at += outputBuffer::slack) {
+        std::memcpy(to + at, text.data() + at, outputBuffer::slack);
     }
 }
 
 // `readableSlack`: the text given comes from the scanner's buffer, with
 // tokenSlack characters after it that may be read.
-void ReportParser::startField(std::string_view fieldName, bool readableSlack) {
+void reportParser::startField(std::string_view fieldName, bool readableSlack) {
     output_.append("\t\tfield(");
     copyText(output_.reserve(fieldName.size()), fieldName, readableSlack);
     output_.advance(fieldName.size());
@@ -282,8 +282,8 @@ void ReportParser::startField(std::string_view fieldName, bool readableSlack) {
     fieldTextStart_ = output_.pendingSize();
 }
 
-void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readableSlack) {
-    const LinkOptionDots option = hasDot ? findLinkOption(word) : LinkOptionDots{};
+void reportParser::addValueWord(std::string_view word, bool hasDot, bool readableSlack) {
+    const linkOptionDots option = hasDot ? findLinkOption(word) : linkOptionDots{};
     const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
     // The blank is always stored and kept only when wanted: the word
     // overwrites it otherwise.
@@ -300,7 +300,7 @@ void ReportParser::addValueWord(std::string_view word, bool hasDot, bool readabl
 
 // endField(), then startField() and addValueWord() of the new field's first
 // plain words, both from the scanner's buffer: one reservation for it all.
-void ReportParser::startNextField(std::string_view fieldName, std::string_view words) {
+void reportParser::startNextField(std::string_view fieldName, std::string_view words) {
     static constexpr std::string_view fieldEnd = "\")\n";
     static constexpr std::string_view fieldStart = "\t\tfield(";
     static constexpr std::string_view nameEnd = ",\"";
@@ -322,13 +322,13 @@ void ReportParser::startNextField(std::string_view fieldName, std::string_view w
     output_.advance(words.size());
 }
 
-void ReportParser::endField() {
+void reportParser::endField() {
     output_.append("\")\n");
     output_.commit();
 }
 
 // `first` is the stack index of the rule's first right-side symbol.
-void ReportParser::runAction(int rule, std::size_t first) {
+void reportParser::runAction(int rule, std::size_t first) {
     switch (rule) {
     case 1:
         output_.append("\n");
@@ -372,7 +372,7 @@ void ReportParser::runAction(int rule, std::size_t first) {
 //    field by rules 17 and 16, is shifted, and is reduced by rules 18 and 19
 //    back to field_start value_words.
 // The first other token is returned for the general loop.
-int ReportParser::readPastFieldWords() {
+int reportParser::readPastFieldWords() {
     const bool laterField = states_[top_ - 2] == sFieldList;
     std::string_view name;
     std::string_view words;
@@ -401,18 +401,18 @@ int ReportParser::readPastFieldWords() {
 }
 
 // Ends the run early: the field being read is not written.
-int ReportParser::stop() {
+int reportParser::stop() {
     output_.discardPending();
     output_.flush();
     return 1;
 }
 
-int ReportParser::run() {
+int reportParser::run() {
     states_[0] = sStart;
     bool haveLookahead = false;
-    Terminal lookahead = tEnd;
+    terminal lookahead = tEnd;
     for (;;) {
-        const State state = states_[top_];
+        const parserState state = states_[top_];
         int rule = onlyReduction[state];
         if (rule == 0) {
             if (!haveLookahead) {
@@ -427,7 +427,7 @@ int ReportParser::run() {
                 lookahead = terminalOf(token);
                 haveLookahead = true;
             }
-            const Action action = actions[state][lookahead];
+            const parserAction action = actions[state][lookahead];
             if (action == acceptAction) {
                 return 0;
             }
@@ -437,7 +437,7 @@ int ReportParser::run() {
                 return 1;
             }
             if (action > 0) {
-                if (!push(static_cast<State>(action))) {
+                if (!push(static_cast<parserState>(action))) {
                     return stop();
                 }
                 if (lookahead == tWord || lookahead == tFieldName) {
@@ -464,7 +464,7 @@ int ReportParser::run() {
 
 } // namespace
 
-void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors) {
+void reportSyntaxError(const reportScanner& scanner, byteSink& errors) {
     char prefix[48];
     const int length = std::snprintf(
         prefix, sizeof prefix, "Error line %lld : ", static_cast<long long>(scanner.lineCount()));
@@ -474,7 +474,7 @@ void reportSyntaxError(const ReportScanner& scanner, ByteSink& errors) {
     writeText(errors, line);
 }
 
-LinkOptionDots findLinkOption(std::string_view word) {
+linkOptionDots findLinkOption(std::string_view word) {
     // The options in the order they are searched for, each at its first
     // place; every one starts with a dot, so only dots need a look.
     static constexpr std::string_view options[] = {".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS"};
@@ -503,7 +503,7 @@ LinkOptionDots findLinkOption(std::string_view word) {
 }
 
 void appendValueWord(std::string& fieldText, std::string_view word) {
-    const LinkOptionDots option = findLinkOption(word);
+    const linkOptionDots option = findLinkOption(word);
     if (!option.found() && !fieldText.empty()) {
         fieldText.push_back(' ');
     }
@@ -515,13 +515,13 @@ void appendValueWord(std::string& fieldText, std::string_view word) {
     }
 }
 
-int parseReport(ReportScanner& scanner, ByteSink& outputSink, ByteSink& errors) {
+int parseReport(reportScanner& scanner, byteSink& outputSink, byteSink& errors) {
     int status = 1;
     bool outOfMemory = false;
-    std::unique_ptr<OutputBuffer> output;
+    std::unique_ptr<outputBuffer> output;
     try {
-        output = std::make_unique<OutputBuffer>(outputSink);
-        auto parser = std::make_unique<ReportParser>(scanner, *output, errors);
+        output = std::make_unique<outputBuffer>(outputSink);
+        auto parser = std::make_unique<reportParser>(scanner, *output, errors);
         status = parser->run();
     } catch (const std::bad_alloc&) {
         outOfMemory = true;

@@ -22,8 +22,8 @@ namespace {
 constexpr std::size_t chunkSize = 64; // characters per mask word
 // Mask words for the character before, the held text and both end markers,
 // and one more so that tokenSlack characters can always be read.
-constexpr std::size_t chunkCount = (ReportScanner::bufferCapacity + 2) / chunkSize + 2;
-static_assert(ReportScanner::bufferCapacity + 2 + ReportScanner::tokenSlack <=
+constexpr std::size_t chunkCount = (reportScanner::bufferCapacity + 2) / chunkSize + 2;
+static_assert(reportScanner::bufferCapacity + 2 + reportScanner::tokenSlack <=
               chunkCount * chunkSize);
 
 // Character classes: flag bits.
@@ -62,7 +62,7 @@ constexpr std::array<std::uint8_t, 256> charClasses = makeCharClasses();
 }
 
 // One bit per character of a chunk, the first character in bit 0.
-struct ChunkClasses {
+struct chunkClasses {
     std::uint64_t words;         // word characters
     std::uint64_t formFeedsNuls; // form feeds and NULs
     std::uint64_t newlines;      // newlines
@@ -73,8 +73,8 @@ struct ChunkClasses {
     std::uint64_t optionLetters; // 'P' and 'N', which follow the dot of a link option
 };
 
-ChunkClasses classifyChunk(const char* text) {
-    ChunkClasses classes{};
+chunkClasses classifyChunk(const char* text) {
+    chunkClasses classes{};
 #if defined(PELLUM_VECTOR_SCAN)
     std::uint64_t notWords = 0;
     std::uint64_t fieldCharacters = 0;
@@ -142,8 +142,8 @@ PELLUM_WIDE std::uint64_t wideBits(__m256i mask, unsigned part) {
            << (32 * part);
 }
 
-PELLUM_WIDE ChunkClasses classifyChunkWide(const char* text) {
-    ChunkClasses classes{};
+PELLUM_WIDE chunkClasses classifyChunkWide(const char* text) {
+    chunkClasses classes{};
     std::uint64_t notWords = 0;
     std::uint64_t fieldCharacters = 0;
     for (unsigned part = 0; part < chunkSize / 32; ++part) {
@@ -175,9 +175,9 @@ PELLUM_WIDE ChunkClasses classifyChunkWide(const char* text) {
 #undef PELLUM_WIDE
 #endif
 
-using ChunkClassifier = ChunkClasses (*)(const char*);
+using chunkClassifier = chunkClasses (*)(const char*);
 
-ChunkClassifier chooseClassifier() {
+chunkClassifier chooseClassifier() {
 #if defined(PELLUM_WIDE_VECTOR_SCAN)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
@@ -231,7 +231,7 @@ template <typename Visit> void forBitsBetween(std::size_t from, std::size_t to, 
 } // namespace
 
 // The held text with one mask word of each kind per 64 characters.
-struct ReportScanner::Buffer {
+struct reportScanner::heldText {
     // Character before, held text, two NUL end markers, slack.
     char text[chunkCount * chunkSize];
     std::uint64_t notWords[chunkCount]; // characters outside words
@@ -245,10 +245,10 @@ struct ReportScanner::Buffer {
     std::uint64_t plainEnds[chunkCount];
 };
 
-ReportScanner::ReportScanner(ByteSource& source) : source_(source) {}
-ReportScanner::~ReportScanner() = default;
+reportScanner::reportScanner(byteSource& source) : source_(source) {}
+reportScanner::~reportScanner() = default;
 
-std::int64_t ReportScanner::lineCount() const {
+std::int64_t reportScanner::lineCount() const {
     std::int64_t lines = linesBefore_;
     if (buffer_) {
         forBitsBetween(1, position_, [&](std::size_t chunk, std::uint64_t mask) {
@@ -258,7 +258,7 @@ std::int64_t ReportScanner::lineCount() const {
     return lines;
 }
 
-int ReportScanner::fail(const char* message, std::size_t position) {
+int reportScanner::fail(const char* message, std::size_t position) {
     position_ = position;
     linesBefore_ = lineCount();
     failureMessage_ = message;
@@ -266,7 +266,7 @@ int ReportScanner::fail(const char* message, std::size_t position) {
 }
 
 // Ends the scan: the buffer goes, the line count stays.
-int ReportScanner::endOfText(int kind) {
+int reportScanner::endOfText(int kind) {
     if (kind == END_OF_INPUT && buffer_) {
         position_ = heldEnd_;
         linesBefore_ = lineCount();
@@ -279,8 +279,8 @@ int ReportScanner::endOfText(int kind) {
 
 // Classifies the held text from the chunk of `changed` on; the chunks before
 // it are as they were.
-void ReportScanner::classifyHeldText(std::size_t changed) {
-    Buffer& buffer = *buffer_;
+void reportScanner::classifyHeldText(std::size_t changed) {
+    heldText& buffer = *buffer_;
     // The last joint of a chunk depends on the first character of the next,
     // so the chunk before the changed ones is classified again too.
     std::size_t chunk = changed / chunkSize;
@@ -288,10 +288,10 @@ void ReportScanner::classifyHeldText(std::size_t changed) {
     const bool fromFront = chunk == 0;
     // Word bit of the character before a chunk.
     std::uint64_t previousWord = chunk > 0 ? ~buffer.notWords[chunk - 1] >> 63 : 0;
-    static const ChunkClassifier classifyChunkBest = chooseClassifier();
+    static const chunkClassifier classifyChunkBest = chooseClassifier();
     for (; chunk <= (heldEnd_ + 1) / chunkSize; ++chunk) {
         const char* text = buffer.text + chunk * chunkSize;
-        const ChunkClasses classes = classifyChunkBest(text);
+        const chunkClasses classes = classifyChunkBest(text);
         const std::uint64_t nextWord = charClasses[static_cast<unsigned char>(text[chunkSize])] &
                                        static_cast<std::uint64_t>(wordBit);
         buffer.notWords[chunk] = ~classes.words;
@@ -315,14 +315,14 @@ void ReportScanner::classifyHeldText(std::size_t changed) {
     }
 }
 
-void ReportScanner::seek(std::size_t position) {
+void reportScanner::seek(std::size_t position) {
     position_ = position;
     eventChunk_ = position / chunkSize;
     eventBits_ = buffer_->events[eventChunk_] & (~std::uint64_t{0} << (position % chunkSize));
 }
 
-inline int ReportScanner::runToken(std::size_t start, std::size_t end) {
-    const Buffer& buffer = *buffer_;
+inline int reportScanner::runToken(std::size_t start, std::size_t end) {
+    const heldText& buffer = *buffer_;
     if (end / chunkSize != eventChunk_) {
         seek(end); // no event lies inside a run
     }
@@ -365,7 +365,7 @@ inline int ReportScanner::runToken(std::size_t start, std::size_t end) {
 }
 
 // Where the next token or end mark starts; it is not taken.
-std::size_t ReportScanner::nextEvent() {
+std::size_t reportScanner::nextEvent() {
     const std::uint64_t* events = buffer_->events;
     // The end marker is an event: the search ends there at the latest.
     while (eventBits_ == 0) {
@@ -375,8 +375,8 @@ std::size_t ReportScanner::nextEvent() {
 }
 
 // takePlainWords() with the buffer known to be there.
-inline std::string_view ReportScanner::takePlainRun() {
-    const Buffer& buffer = *buffer_;
+inline std::string_view reportScanner::takePlainRun() {
+    const heldText& buffer = *buffer_;
     const std::size_t start = nextEvent();
     if (((buffer.notWords[start / chunkSize] >> (start % chunkSize)) & 1) != 0 ||
         buffer.text[start - 1] == '\n') {
@@ -407,18 +407,18 @@ inline std::string_view ReportScanner::takePlainRun() {
     return tokenText_;
 }
 
-std::string_view ReportScanner::takePlainWords() {
+std::string_view reportScanner::takePlainWords() {
     if (!buffer_) {
         return {};
     }
     return takePlainRun();
 }
 
-bool ReportScanner::takeFieldLine(std::string_view& name, std::string_view& words) {
+bool reportScanner::takeFieldLine(std::string_view& name, std::string_view& words) {
     if (!buffer_) {
         return false;
     }
-    const Buffer& buffer = *buffer_;
+    const heldText& buffer = *buffer_;
     const std::size_t start = nextEvent();
     if (buffer.text[start - 1] != '\n' ||
         ((buffer.notWords[start / chunkSize] >> (start % chunkSize)) & 1) != 0) {
@@ -439,14 +439,14 @@ bool ReportScanner::takeFieldLine(std::string_view& name, std::string_view& word
     return true;
 }
 
-int ReportScanner::nextReportToken() {
+int reportScanner::nextReportToken() {
     if (finished_) {
         tokenText_ = {};
         return failureMessage_ != nullptr ? SCAN_FAILED : END_OF_INPUT;
     }
     if (!buffer_) {
         try {
-            buffer_ = std::make_unique<Buffer>();
+            buffer_ = std::make_unique<heldText>();
         } catch (const std::bad_alloc&) {
             return fail(outOfMemoryMessage, position_);
         }
@@ -456,7 +456,7 @@ int ReportScanner::nextReportToken() {
         classifyHeldText(0);
         seek(1);
     }
-    const Buffer& buffer = *buffer_;
+    const heldText& buffer = *buffer_;
     for (;;) {
         // The end marker is an event: the search ends there at the latest.
         while (eventBits_ == 0) {
@@ -477,11 +477,11 @@ int ReportScanner::nextReportToken() {
                 return runToken(start, end);
             }
             // It runs into the end marker: read on and scan it again.
-            const Refill refilled = refill(start);
-            if (refilled == Refill::failed) {
+            const refillResult refilled = refill(start);
+            if (refilled == refillResult::failed) {
                 return SCAN_FAILED;
             }
-            if (refilled == Refill::noMore) {
+            if (refilled == refillResult::noMore) {
                 seek(heldEnd_);
                 return runToken(start, heldEnd_);
             }
@@ -496,27 +496,27 @@ int ReportScanner::nextReportToken() {
         if (start < heldEnd_) {
             continue; // a NUL of the input
         }
-        const Refill refilled = refill(start);
-        if (refilled == Refill::failed) {
+        const refillResult refilled = refill(start);
+        if (refilled == refillResult::failed) {
             return SCAN_FAILED;
         }
-        if (refilled == Refill::noMore) {
+        if (refilled == refillResult::noMore) {
             return endOfText(END_OF_INPUT);
         }
         seek(start);
     }
 }
 
-ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
+reportScanner::refillResult reportScanner::refill(std::size_t& tokenStart) {
     if (inputEnded_) {
-        return Refill::noMore;
+        return refillResult::noMore;
     }
     // Keep the character before the token and what of the token was scanned.
     const std::size_t moved = heldEnd_ - (tokenStart - 1);
     const long room = static_cast<long>(bufferCapacity) - static_cast<long>(moved) - 1;
     if (room <= 0) {
         fail(overflowMessage, tokenStart);
-        return Refill::failed;
+        return refillResult::failed;
     }
     position_ = tokenStart;
     linesBefore_ = lineCount();
@@ -533,19 +533,19 @@ ReportScanner::Refill ReportScanner::refill(std::size_t& tokenStart) {
     const long count = source_.readSome(text + heldEnd_, wanted);
     if (count < 0 || static_cast<std::size_t>(count) > wanted) {
         fail(readFailedMessage, tokenStart);
-        return Refill::failed;
+        return refillResult::failed;
     }
     heldEnd_ += static_cast<std::size_t>(count);
     text[heldEnd_] = '\0';
     text[heldEnd_ + 1] = '\0';
     classifyHeldText(changed);
     if (count > 0) {
-        return Refill::more;
+        return refillResult::more;
     }
     // End of input: no read is made again. A partly scanned token is still
     // matched as it is; the refill after it ends the scan.
     inputEnded_ = true;
-    return Refill::noMore;
+    return refillResult::noMore;
 }
 
 } // namespace pellum

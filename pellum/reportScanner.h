@@ -48,7 +48,7 @@
 namespace pellum {
 
 // What nextReportToken returns; the numbers are shared with the parser.
-enum ReportToken : int {
+enum reportToken : int {
     END_OF_INPUT = 0,
     WORD = 257,
     FIELD_NAME = 258,
@@ -59,7 +59,7 @@ enum ReportToken : int {
     SCAN_FAILED = -1,
 };
 
-class ReportScanner {
+class reportScanner {
   public:
     static constexpr std::size_t bufferCapacity = 16384;
     static constexpr std::size_t maxReadSize = 8192;
@@ -70,10 +70,10 @@ class ReportScanner {
     static constexpr const char* overflowMessage = "fatal error - scanner input buffer overflow";
     static constexpr const char* readFailedMessage = "read() in flex scanner failed";
 
-    explicit ReportScanner(ByteSource& source);
-    ~ReportScanner();
-    ReportScanner(const ReportScanner&) = delete;
-    ReportScanner& operator=(const ReportScanner&) = delete;
+    explicit reportScanner(byteSource& source);
+    ~reportScanner();
+    reportScanner(const reportScanner&) = delete;
+    reportScanner& operator=(const reportScanner&) = delete;
 
     // Returns the next token kind. After END_OF_INPUT or SCAN_FAILED every
     // further call returns the same again without reading.
@@ -113,20 +113,20 @@ class ReportScanner {
     const char* failureMessage() const { return failureMessage_; }
 
   private:
-    struct Buffer;
-    enum class Refill { more, noMore, failed };
+    struct heldText;
+    enum class refillResult { more, noMore, failed };
 
     int runToken(std::size_t start, std::size_t end);
     std::string_view takePlainRun();
     std::size_t nextEvent();
     int endOfText(int kind);
-    Refill refill(std::size_t& tokenStart);
+    refillResult refill(std::size_t& tokenStart);
     void classifyHeldText(std::size_t changed);
     void seek(std::size_t position);
     int fail(const char* message, std::size_t position);
 
-    ByteSource& source_;                   // where the report comes from
-    std::unique_ptr<Buffer> buffer_;       // the held text and its masks
+    byteSource& source_;                   // where the report comes from
+    std::unique_ptr<heldText> buffer_;     // the held text and its masks
     std::size_t position_ = 1;             // scan position in the held text
     std::size_t heldEnd_ = 1;              // index of the first end marker
     std::size_t eventChunk_ = 0;           // mask word of the scan position

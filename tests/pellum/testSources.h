@@ -12,9 +12,9 @@ namespace pellum::test {
 
 // Hands out a fixed text, at most `largestRead` bytes a read, remembering
 // what each read asked for; optionally fails once the text is used up.
-class ScriptedSource final : public ByteSource {
+class scriptedSource final : public byteSource {
   public:
-    explicit ScriptedSource(std::string text, std::size_t largestRead = SIZE_MAX,
+    explicit scriptedSource(std::string text, std::size_t largestRead = SIZE_MAX,
                             bool failAtEnd = false)
         : text_(std::move(text)), largestRead_(largestRead), failAtEnd_(failAtEnd) {}
 

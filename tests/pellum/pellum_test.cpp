@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
+struct runResult {
     int status; // exit status, or -signal when killed
     std::string output;
     std::string errors;
@@ -35,7 +35,7 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class Program : public testing::Test {
+class program : public testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "pellum-test-XXXXXX").string();
@@ -47,7 +47,7 @@ class Program : public testing::Test {
     // Runs the program with `arguments` (the first being its invocation
     // name), standard input from `inputPath` and standard output to
     // `outputPath`, both in the test's directory unless absolute.
-    RunResult run(const std::vector<std::string>& arguments, const fs::path& inputPath,
+    runResult run(const std::vector<std::string>& arguments, const fs::path& inputPath,
                   const fs::path& outputPath = "out.db") {
         const fs::path input = directory_ / inputPath;
         const fs::path output = directory_ / outputPath;
@@ -59,13 +59,13 @@ class Program : public testing::Test {
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        const RunResult result = spawn(arguments, actions);
+        const runResult result = spawn(arguments, actions);
         posix_spawn_file_actions_destroy(&actions);
         return {result.status, fs::is_regular_file(output) ? readFile(output) : "",
                 readFile(errors)};
     }
 
-    RunResult spawn(const std::vector<std::string>& arguments,
+    runResult spawn(const std::vector<std::string>& arguments,
                     posix_spawn_file_actions_t& actions) {
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 1);
@@ -103,7 +103,7 @@ const std::string database = "\trecord(ai,\"tank1_level\") {\n"
                              "\t}\n"
                              "\n";
 
-TEST_F(Program, UsageWithoutArgumentLeavesInputUnread) {
+TEST_F(program, usageWithoutArgumentLeavesInputUnread) {
     writeFile(directory_ / "report.txt", report);
     const int input = open((directory_ / "report.txt").c_str(), O_RDONLY);
     ASSERT_GE(input, 0);
@@ -112,7 +112,7 @@ TEST_F(Program, UsageWithoutArgumentLeavesInputUnread) {
     posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (directory_ / "out.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const RunResult result = spawn({"./converter"}, actions);
+    const runResult result = spawn({"./converter"}, actions);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(readFile(directory_ / "out.txt"),
@@ -126,31 +126,31 @@ TEST_F(Program, UsageWithoutArgumentLeavesInputUnread) {
     close(input);
 }
 
-TEST_F(Program, DatabaseNameChangesNothing) {
+TEST_F(program, databaseNameChangesNothing) {
     writeFile(directory_ / "report.txt", report);
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"pellum", "tanks"},
                                                       {"pellum", "other name.db"},
                                                       {"pellum", "a", "b", "c"},
                                                       {"pellum", ""}}) {
-        const RunResult result = run(arguments, "report.txt");
+        const runResult result = run(arguments, "report.txt");
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.output, database);
         EXPECT_EQ(result.errors, "");
     }
 }
 
-TEST_F(Program, SyntaxErrorKeepsOutputSoFar) {
+TEST_F(program, syntaxErrorKeepsOutputSoFar) {
     writeFile(directory_ / "report.txt", "PV: r1 Type: ai 1\nDTYP x\nINP y Type: z\n");
-    const RunResult result = run({"pellum", "db"}, "report.txt");
+    const runResult result = run({"pellum", "db"}, "report.txt");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "\trecord(ai,\"r1\") {\n\t\tfield(DTYP,\"x\")\n");
     EXPECT_EQ(result.errors, "Error line 2 : Type:\n");
 }
 
-TEST_F(Program, LongestWordAndOverflow) {
+TEST_F(program, longestWordAndOverflow) {
     const std::string start = "PV: r1 Type: ai\nDESC ";
     writeFile(directory_ / "longest.txt", start + std::string(16381, 'd') + "\n$$end\n");
-    RunResult result = run({"pellum", "db"}, "longest.txt");
+    runResult result = run({"pellum", "db"}, "longest.txt");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "\trecord(ai,\"r1\") {\n\t\tfield(DESC,\"" + std::string(16381, 'd') +
                                  "\")\n\t}\n\n");
@@ -162,26 +162,26 @@ TEST_F(Program, LongestWordAndOverflow) {
     EXPECT_EQ(result.errors, "fatal error - scanner input buffer overflow\n");
 }
 
-TEST_F(Program, ReadErrorFails) {
+TEST_F(program, readErrorFails) {
     // Reading a directory fails at once.
     fs::create_directory(directory_ / "input");
-    const RunResult result = run({"pellum", "db"}, "input");
+    const runResult result = run({"pellum", "db"}, "input");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "read() in flex scanner failed\n");
 }
 
-TEST_F(Program, FullDiskFails) {
+TEST_F(program, fullDiskFails) {
     writeFile(directory_ / "report.txt", report);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"pellum", "db"}, std::vector<std::string>{"pellum"}}) {
-        const RunResult result = run(arguments, "report.txt", "/dev/full");
+        const runResult result = run(arguments, "report.txt", "/dev/full");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.errors, "error writing standard output: No space left on device\n");
     }
 }
 
-TEST_F(Program, ClosedPipeFails) {
+TEST_F(program, closedPipeFails) {
     std::string big;
     for (int i = 0; i < 20000; ++i) {
         big += "PV: r" + std::to_string(i) + " Type: ai\nDTYP Soft Channel\n$$end\n";
@@ -196,17 +196,17 @@ TEST_F(Program, ClosedPipeFails) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, (directory_ / "errors.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const RunResult result = spawn({"pellum", "db"}, actions);
+    const runResult result = spawn({"pellum", "db"}, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(readFile(directory_ / "errors.txt"), "error writing standard output: Broken pipe\n");
 }
 
-TEST_F(Program, SampleSiteReport) {
+TEST_F(program, sampleSiteReport) {
     const fs::path examples = PELLUM_EXAMPLES;
     fs::copy_file(examples / "site.report", directory_ / "site.report");
-    const RunResult result = run({"pellum", "site"}, "site.report");
+    const runResult result = run({"pellum", "site"}, "site.report");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output, readFile(examples / "site.db"));

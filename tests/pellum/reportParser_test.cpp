@@ -9,26 +9,26 @@
 namespace pellum {
 namespace {
 
-using test::ScriptedSource;
+using test::scriptedSource;
 
-struct Conversion {
+struct conversionResult {
     int status;
     std::string output;
     std::string errors;
 
-    bool operator==(const Conversion&) const = default;
+    bool operator==(const conversionResult&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Conversion& c) {
+std::ostream& operator<<(std::ostream& out, const conversionResult& c) {
     return out << "status " << c.status << "\noutput " << testing::PrintToString(c.output)
                << "\nerrors " << testing::PrintToString(c.errors);
 }
 
-Conversion convert(const std::string& report, std::size_t largestRead = SIZE_MAX) {
-    ScriptedSource source(report, largestRead);
-    ReportScanner scanner(source);
-    StringSink output;
-    StringSink errors;
+conversionResult convert(const std::string& report, std::size_t largestRead = SIZE_MAX) {
+    scriptedSource source(report, largestRead);
+    reportScanner scanner(source);
+    stringSink output;
+    stringSink errors;
     const int status = parseReport(scanner, output, errors);
     return {status, output.text, errors.text};
 }
@@ -63,25 +63,25 @@ const std::string tanksDatabase = "\trecord(meter,\"tank1_level\") {\n"
                                   "\t}\n"
                                   "\n";
 
-TEST(Conversion, WholeReport) {
-    EXPECT_EQ(convert(tanksReport), (Conversion{0, tanksDatabase, ""}));
-    EXPECT_EQ(convert(tanksReport, 1), (Conversion{0, tanksDatabase, ""}));
+TEST(conversion, wholeReport) {
+    EXPECT_EQ(convert(tanksReport), (conversionResult{0, tanksDatabase, ""}));
+    EXPECT_EQ(convert(tanksReport, 1), (conversionResult{0, tanksDatabase, ""}));
 }
 
-struct ReportCase {
+struct reportCase {
     const char* name;
     std::string report;
-    Conversion expected;
+    conversionResult expected;
 };
 
 // Keeps the test names short: the case's name says what it is.
-void PrintTo(const ReportCase& c, std::ostream* out) {
+void PrintTo(const reportCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class Reports : public testing::TestWithParam<ReportCase> {};
+class reports : public testing::TestWithParam<reportCase> {};
 
-TEST_P(Reports, Convert) {
+TEST_P(reports, convert) {
     EXPECT_EQ(convert(GetParam().report), GetParam().expected);
 }
 
@@ -91,97 +91,97 @@ const std::string oneRecord = head + "DTYP x\n$$end\n";
 const std::string oneRecordOutput = headLine + "\t\tfield(DTYP,\"x\")\n\t}\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Accepted, Reports,
+    accepted, reports,
     testing::Values(
-        ReportCase{"noPreamble", oneRecord, {0, oneRecordOutput + "\n", ""}},
-        ReportCase{"wordsOnly", " some words\n" + oneRecord, {0, oneRecordOutput + "\n", ""}},
-        ReportCase{
+        reportCase{"noPreamble", oneRecord, {0, oneRecordOutput + "\n", ""}},
+        reportCase{"wordsOnly", " some words\n" + oneRecord, {0, oneRecordOutput + "\n", ""}},
+        reportCase{
             "wordsAndMark", " some words\n$$end\n" + oneRecord, {0, oneRecordOutput + "\n", ""}},
-        ReportCase{"markOnly", "\f\n" + oneRecord + "\f", {0, oneRecordOutput + "\n", ""}},
-        ReportCase{"fifthHeadWordDropped",
+        reportCase{"markOnly", "\f\n" + oneRecord + "\f", {0, oneRecordOutput + "\n", ""}},
+        reportCase{"fifthHeadWordDropped",
                    "PV: r1 Type: ai extra\nDTYP x\n$$end\n",
                    {0, oneRecordOutput + "\n", ""}},
-        ReportCase{"continuationLines",
+        reportCase{"continuationLines",
                    head + "DESC first part\n  second part\nthird\nNEXT one\n$$end\n",
                    {0,
                     headLine + "\t\tfield(DESC,\"first part second part third\")\n"
                                "\t\tfield(NEXT,\"one\")\n\t}\n\n",
                     ""}},
-        ReportCase{"fieldsWithoutWords",
+        reportCase{"fieldsWithoutWords",
                    head + "A\nB\n$$end\n",
                    {0, headLine + "\t\tfield(A,\"\")\n\t\tfield(B,\"\")\n\t}\n\n", ""}},
-        ReportCase{
+        reportCase{
             "severalRecords",
             oneRecord + "PV: r2 Type: bo\nOUT r1.VAL .NPP.MS\n\f",
             {0,
              oneRecordOutput + "\trecord(bo,\"r2\") {\n\t\tfield(OUT,\"r1.VAL NPP MS\")\n\t}\n\n",
              ""}}),
-    [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<reportCase>& info) { return info.param.name; });
 
 // One case for every state of the grammar that can meet a token it has no
 // action for: the output written before the error, the error line, status 1.
 INSTANTIATE_TEST_SUITE_P(
-    SyntaxErrors, Reports,
+    syntaxErrors, reports,
     testing::Values(
-        ReportCase{"emptyInput", "", {1, "", "Error line 0 : \n"}},
-        ReportCase{"capitalsAtStart", "TITLE of report\n", {1, "", "Error line 0 : TITLE\n"}},
-        ReportCase{"typeTagAtStart", "Type: x\n", {1, "", "Error line 0 : Type:\n"}},
-        ReportCase{"preambleWithoutRecord", "  words only\n", {1, "", "Error line 1 : \n"}},
-        ReportCase{"fieldNameInPreamble", "  words\nDTYP x\n", {1, "", "Error line 1 : DTYP\n"}},
-        ReportCase{"twoPreambleMarks", "\f\f", {1, "", "Error line 0 : \f\n"}},
-        ReportCase{
+        reportCase{"emptyInput", "", {1, "", "Error line 0 : \n"}},
+        reportCase{"capitalsAtStart", "TITLE of report\n", {1, "", "Error line 0 : TITLE\n"}},
+        reportCase{"typeTagAtStart", "Type: x\n", {1, "", "Error line 0 : Type:\n"}},
+        reportCase{"preambleWithoutRecord", "  words only\n", {1, "", "Error line 1 : \n"}},
+        reportCase{"fieldNameInPreamble", "  words\nDTYP x\n", {1, "", "Error line 1 : DTYP\n"}},
+        reportCase{"twoPreambleMarks", "\f\f", {1, "", "Error line 0 : \f\n"}},
+        reportCase{
             "wordAfterPreambleMark", " words\n$$end\nmore\n", {1, "", "Error line 2 : more\n"}},
-        ReportCase{"pvTagAlone", "PV:\n", {1, "", "Error line 1 : \n"}},
-        ReportCase{"headWithoutName", "PV: Type: ai\n", {1, "", "Error line 0 : Type:\n"}},
-        ReportCase{"headWithoutTypeTag", "PV: r1 ai\n", {1, "", "Error line 0 : ai\n"}},
-        ReportCase{"headWithoutType", "PV: r1 Type:\nDTYP x\n", {1, "", "Error line 1 : DTYP\n"}},
+        reportCase{"pvTagAlone", "PV:\n", {1, "", "Error line 1 : \n"}},
+        reportCase{"headWithoutName", "PV: Type: ai\n", {1, "", "Error line 0 : Type:\n"}},
+        reportCase{"headWithoutTypeTag", "PV: r1 ai\n", {1, "", "Error line 0 : ai\n"}},
+        reportCase{"headWithoutType", "PV: r1 Type:\nDTYP x\n", {1, "", "Error line 1 : DTYP\n"}},
         // A four-word head is written only once a field name follows it.
-        ReportCase{
+        reportCase{
             "fourWordHeadWithoutFields", head + "$$end\n", {1, "", "Error line 1 : $$end\n"}},
-        ReportCase{"fiveWordHeadWithoutFields",
+        reportCase{"fiveWordHeadWithoutFields",
                    "PV: r1 Type: ai 1\n$$end\n",
                    {1, headLine, "Error line 1 : $$end\n"}},
-        ReportCase{"sixWordHead", "PV: r1 Type: ai 1 2\n", {1, headLine, "Error line 0 : 2\n"}},
+        reportCase{"sixWordHead", "PV: r1 Type: ai 1 2\n", {1, headLine, "Error line 0 : 2\n"}},
         // A field line is written only once its successor is known to be good.
-        ReportCase{"typeTagAmongValueWords",
+        reportCase{"typeTagAmongValueWords",
                    head + "DTYP x Type: y\n",
                    {1, headLine, "Error line 1 : Type:\n"}},
-        ReportCase{"recordWithoutEndMark",
+        reportCase{"recordWithoutEndMark",
                    head + "DTYP x\nPV: r2 Type: ai\n",
                    {1, headLine, "Error line 2 : PV:\n"}},
-        ReportCase{"reportEndsInsideRecord", head + "DTYP x\n", {1, headLine, "Error line 2 : \n"}},
-        ReportCase{"wordBetweenRecords",
+        reportCase{"reportEndsInsideRecord", head + "DTYP x\n", {1, headLine, "Error line 2 : \n"}},
+        reportCase{"wordBetweenRecords",
                    oneRecord + " junk\n",
                    {1, oneRecordOutput, "Error line 3 : junk\n"}},
-        ReportCase{"fieldNameBetweenRecords",
+        reportCase{"fieldNameBetweenRecords",
                    oneRecord + "DTYP y\n",
                    {1, oneRecordOutput, "Error line 3 : DTYP\n"}},
-        ReportCase{"typeTagBetweenRecords",
+        reportCase{"typeTagBetweenRecords",
                    oneRecord + "Type:",
                    {1, oneRecordOutput, "Error line 3 : Type:\n"}},
         // The trailer is written as soon as its end mark is read.
-        ReportCase{"recordAfterTrailer",
+        reportCase{"recordAfterTrailer",
                    oneRecord + "\f\n" + oneRecord,
                    {1, oneRecordOutput + "\n", "Error line 4 : PV:\n"}},
-        ReportCase{"wordAfterTrailer",
+        reportCase{"wordAfterTrailer",
                    oneRecord + "\f extra",
                    {1, oneRecordOutput + "\n", "Error line 3 : extra\n"}},
-        ReportCase{"markAfterTrailer",
+        reportCase{"markAfterTrailer",
                    oneRecord + "$$end\n\f",
                    {1, oneRecordOutput + "\n", "Error line 4 : \f\n"}}),
-    [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<reportCase>& info) { return info.param.name; });
 
 // The fields after a record's first are taken a line at a time where the
 // line allows it; every shape of field line converts the same with reads of
 // any size, wherever the reads happen to cut the lines.
-TEST(Conversion, FieldLinesWithAnyReads) {
-    struct Case {
+TEST(conversion, fieldLinesWithAnyReads) {
+    struct tableCase {
         std::string fields; // after the head and a first field "A x"
-        Conversion expected;
+        conversionResult expected;
     };
     const std::string first = headLine + "\t\tfield(A,\"x\")\n";
     const std::string nul(1, '\0');
-    const std::vector<Case> cases = {
+    const std::vector<tableCase> cases = {
         {"B one two\nC\nD three\n$$end\n",
          {0, first + "\t\tfield(B,\"one two\")\n\t\tfield(C,\"\")\n\t\tfield(D,\"three\")\n\t}\n\n",
           ""}},
@@ -206,7 +206,7 @@ TEST(Conversion, FieldLinesWithAnyReads) {
         {"B one\nC", {1, first + "\t\tfield(B,\"one\")\n", "Error line 3 : \n"}},
         {"B one\nPV: r2 Type: ai\n", {1, first, "Error line 3 : PV:\n"}},
     };
-    for (const Case& c : cases) {
+    for (const tableCase& c : cases) {
         for (const std::size_t largestRead :
              {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, SIZE_MAX}) {
             SCOPED_TRACE(testing::Message()
@@ -216,12 +216,12 @@ TEST(Conversion, FieldLinesWithAnyReads) {
     }
 }
 
-TEST(ValueWords, JoinAndRewriteLinkOptions) {
-    struct Case {
+TEST(valueWords, joinAndRewriteLinkOptions) {
+    struct tableCase {
         std::vector<std::string> words;
         std::string text;
     };
-    const std::vector<Case> cases = {
+    const std::vector<tableCase> cases = {
         {{"a", "b", "c"}, "a b c"},
         {{"pump1.VAL", ".PP.MS"}, "pump1.VAL PP MS"},
         {{"pump1.VAL.NPP.MS"}, "pump1.VAL NPP MS"},
@@ -237,7 +237,7 @@ TEST(ValueWords, JoinAndRewriteLinkOptions) {
         {{"a.PP.MS.PP.MS"}, "a PP MS.PP.MS"},
         {{"a.PP", ".MS", "PP.MS", ".pp.ms"}, "a.PP .MS PP.MS .pp.ms"},
     };
-    for (const Case& c : cases) {
+    for (const tableCase& c : cases) {
         std::string fieldText;
         for (const std::string& word : c.words) {
             appendValueWord(fieldText, word);
@@ -248,7 +248,7 @@ TEST(ValueWords, JoinAndRewriteLinkOptions) {
 
 // A field text past 999 characters comes out whole, also when it is longer
 // than the output buffer and follows output not yet written.
-TEST(Conversion, LongFieldTextKept) {
+TEST(conversion, longFieldTextKept) {
     std::string records;
     std::string recordsOutput;
     for (int i = 0; i < 1500; ++i) {
@@ -274,31 +274,33 @@ TEST(Conversion, LongFieldTextKept) {
         expected += "\t\tfield(DESC,\"";
         expected += joined;
         expected += "\")\n\t\tfield(A,\"\")\n\t}\n\n";
-        EXPECT_EQ(convert(start + "\nA\n$$end\n"), (Conversion{0, expected, ""}));
+        EXPECT_EQ(convert(start + "\nA\n$$end\n"), (conversionResult{0, expected, ""}));
         // Cut short by an error, none of it is written.
         const std::string errorLine = "Error line " + std::to_string(3 * 1500 + 2 + count / 10);
-        EXPECT_EQ(convert(start + "\nType:"), (Conversion{1, written, errorLine + " : Type:\n"}));
+        EXPECT_EQ(convert(start + "\nType:"),
+                  (conversionResult{1, written, errorLine + " : Type:\n"}));
     }
 }
 
-TEST(Conversion, ScannerFailureKeepsOutputSoFar) {
+TEST(conversion, scannerFailureKeepsOutputSoFar) {
     const std::string overflowing = oneRecord + head + "DESC " + std::string(16382, 'x') + "\n";
-    EXPECT_EQ(convert(overflowing), (Conversion{1, oneRecordOutput + headLine,
-                                                "fatal error - scanner input buffer overflow\n"}));
+    EXPECT_EQ(convert(overflowing),
+              (conversionResult{1, oneRecordOutput + headLine,
+                                "fatal error - scanner input buffer overflow\n"}));
 
-    ScriptedSource source(oneRecord + head, SIZE_MAX, /*failAtEnd=*/true);
-    ReportScanner scanner(source);
-    StringSink output;
-    StringSink errors;
+    scriptedSource source(oneRecord + head, SIZE_MAX, /*failAtEnd=*/true);
+    reportScanner scanner(source);
+    stringSink output;
+    stringSink errors;
     EXPECT_EQ(parseReport(scanner, output, errors), 1);
     EXPECT_EQ(output.text, oneRecordOutput);
     EXPECT_EQ(errors.text, "read() in flex scanner failed\n");
 }
 
 // Accepts `room` bytes, then fails every write; counts the writes.
-class FillingSink final : public ByteSink {
+class fillingSink final : public byteSink {
   public:
-    explicit FillingSink(std::size_t room) : room_(room) {}
+    explicit fillingSink(std::size_t room) : room_(room) {}
     bool writeAll(const char* data, std::size_t size) override {
         ++writes;
         if (size > room_) {
@@ -326,36 +328,36 @@ std::string manyRecords(int count) {
     return report;
 }
 
-TEST(Conversion, WritesInLargeBlocks) {
+TEST(conversion, writesInLargeBlocks) {
     const std::string report = manyRecords(20000);
-    ScriptedSource source(report);
-    ReportScanner scanner(source);
-    FillingSink output(SIZE_MAX);
-    StringSink errors;
+    scriptedSource source(report);
+    reportScanner scanner(source);
+    fillingSink output(SIZE_MAX);
+    stringSink errors;
     EXPECT_EQ(parseReport(scanner, output, errors), 0);
     EXPECT_EQ(output.text, convert(report).output);
-    EXPECT_LE(output.writes, output.text.size() / (OutputBuffer::defaultCapacity / 2) + 1);
+    EXPECT_LE(output.writes, output.text.size() / (outputBuffer::defaultCapacity / 2) + 1);
 }
 
-TEST(Conversion, FailedWriteStopsTheConversion) {
+TEST(conversion, failedWriteStopsTheConversion) {
     const std::string report = manyRecords(20000);
     const std::string complete = convert(report).output;
     for (const std::size_t room : {std::size_t{0}, std::size_t{100000}}) {
-        ScriptedSource source(report);
-        ReportScanner scanner(source);
-        FillingSink output(room);
-        StringSink errors;
+        scriptedSource source(report);
+        reportScanner scanner(source);
+        fillingSink output(room);
+        stringSink errors;
         EXPECT_EQ(parseReport(scanner, output, errors), 1);
         EXPECT_EQ(errors.text, "error writing standard output: No space left on device\n");
         EXPECT_EQ(output.text, complete.substr(0, output.text.size()));
         // Reading stops soon after the failure.
-        EXPECT_LT(source.requests.size() * ReportScanner::maxReadSize, report.size() / 2);
+        EXPECT_LT(source.requests.size() * reportScanner::maxReadSize, report.size() / 2);
     }
     // A report small enough to fit the buffer fails at the final flush.
-    ScriptedSource source(oneRecord);
-    ReportScanner scanner(source);
-    FillingSink output(0);
-    StringSink errors;
+    scriptedSource source(oneRecord);
+    reportScanner scanner(source);
+    fillingSink output(0);
+    stringSink errors;
     EXPECT_EQ(parseReport(scanner, output, errors), 1);
     EXPECT_EQ(errors.text, "error writing standard output: No space left on device\n");
 }

@@ -10,26 +10,26 @@
 namespace pellum {
 namespace {
 
-using test::ScriptedSource;
+using test::scriptedSource;
 
-struct Token {
+struct scannedToken {
     int kind;
     std::string text;
     std::int64_t line; // lineCount when the token was returned
 
-    bool operator==(const Token&) const = default;
+    bool operator==(const scannedToken&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Token& token) {
+std::ostream& operator<<(std::ostream& out, const scannedToken& token) {
     return out << "{" << token.kind << ", \"" << testing::PrintToString(token.text) << "\", line "
                << token.line << "}";
 }
 
 // Scans to the end, the last token being END_OF_INPUT or SCAN_FAILED (whose
 // text is the failure message).
-std::vector<Token> scanAll(ByteSource& source) {
-    ReportScanner scanner(source);
-    std::vector<Token> tokens;
+std::vector<scannedToken> scanAll(byteSource& source) {
+    reportScanner scanner(source);
+    std::vector<scannedToken> tokens;
     for (;;) {
         const int kind = scanner.nextReportToken();
         if (kind == SCAN_FAILED) {
@@ -47,27 +47,27 @@ std::vector<Token> scanAll(ByteSource& source) {
     }
 }
 
-std::vector<Token> scanText(const std::string& text, std::size_t largestRead = SIZE_MAX) {
-    ScriptedSource source(text, largestRead);
+std::vector<scannedToken> scanText(const std::string& text, std::size_t largestRead = SIZE_MAX) {
+    scriptedSource source(text, largestRead);
     return scanAll(source);
 }
 
-struct LexCase {
+struct lexCase {
     const char* name;
     std::string input;
-    std::vector<Token> tokens; // without the final END_OF_INPUT
+    std::vector<scannedToken> tokens; // without the final END_OF_INPUT
 };
 
 // Keeps the test names short: the case's name says what it is.
-void PrintTo(const LexCase& c, std::ostream* out) {
+void PrintTo(const lexCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class LexicalForm : public testing::TestWithParam<LexCase> {};
+class lexicalForm : public testing::TestWithParam<lexCase> {};
 
-TEST_P(LexicalForm, GivesTokens) {
-    const LexCase& c = GetParam();
-    std::vector<Token> expected = c.tokens;
+TEST_P(lexicalForm, givesTokens) {
+    const lexCase& c = GetParam();
+    std::vector<scannedToken> expected = c.tokens;
     const std::int64_t lines = std::count(c.input.begin(), c.input.end(), '\n');
     expected.push_back({END_OF_INPUT, "", lines});
     EXPECT_EQ(scanText(c.input), expected);
@@ -78,39 +78,39 @@ TEST_P(LexicalForm, GivesTokens) {
 const std::string nul(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
-    Scanner, LexicalForm,
+    scanner, lexicalForm,
     testing::Values(
-        LexCase{"empty", "", {}}, LexCase{"wordWithoutNewline", "abc", {{WORD, "abc", 0}}},
-        LexCase{"fieldNameAtLineStart", "EGUL low\n", {{FIELD_NAME, "EGUL", 0}, {WORD, "low", 0}}},
-        LexCase{"fieldNameAfterBlank", " EGUL low", {{WORD, "EGUL", 0}, {WORD, "low", 0}}},
-        LexCase{"notAllCapitals",
+        lexCase{"empty", "", {}}, lexCase{"wordWithoutNewline", "abc", {{WORD, "abc", 0}}},
+        lexCase{"fieldNameAtLineStart", "EGUL low\n", {{FIELD_NAME, "EGUL", 0}, {WORD, "low", 0}}},
+        lexCase{"fieldNameAfterBlank", " EGUL low", {{WORD, "EGUL", 0}, {WORD, "low", 0}}},
+        lexCase{"notAllCapitals",
                 "Dtyp\nDTYP:\nA.B\nDTYP_2 x",
                 {{WORD, "Dtyp", 0},
                  {WORD, "DTYP:", 1},
                  {WORD, "A.B", 2},
                  {FIELD_NAME, "DTYP_2", 3},
                  {WORD, "x", 3}}},
-        LexCase{
+        lexCase{
             "recordHead",
             "PV: tank1 Type: meter",
             {{PV_TAG, "PV:", 0}, {WORD, "tank1", 0}, {TYPE_TAG, "Type:", 0}, {WORD, "meter", 0}}},
-        LexCase{"pvTagOnlyAtLineStartAlone",
+        lexCase{"pvTagOnlyAtLineStartAlone",
                 "PV\nPV:x\n PV:\nx PV:",
                 {{FIELD_NAME, "PV", 0},
                  {WORD, "PV:x", 1},
                  {WORD, "PV:", 2},
                  {WORD, "x", 3},
                  {WORD, "PV:", 3}}},
-        LexCase{
+        lexCase{
             "pvAfterFormFeed", "\fPV: x", {{END_MARK, "\f", 0}, {WORD, "PV:", 0}, {WORD, "x", 0}}},
-        LexCase{"typeTagAnywhere",
+        lexCase{"typeTagAnywhere",
                 "Type: a\nx Type:\nType:x",
                 {{TYPE_TAG, "Type:", 0},
                  {WORD, "a", 0},
                  {WORD, "x", 1},
                  {TYPE_TAG, "Type:", 1},
                  {WORD, "Type:x", 2}}},
-        LexCase{"endMarks",
+        lexCase{"endMarks",
                 "$$end\n$$ended $$END $$ x$$end\f\f",
                 {{END_MARK, "$$end", 0},
                  {WORD, "$$ended", 1},
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {WORD, "x$$end", 1},
                  {END_MARK, "\f", 1},
                  {END_MARK, "\f", 1}}},
-        LexCase{"quotesBackslashesBackquotesSeparate",
+        lexCase{"quotesBackslashesBackquotesSeparate",
                 "a\"b\"c\nDTYP\"x\\y`z",
                 {{WORD, "a", 0},
                  {WORD, "b", 0},
@@ -128,16 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {WORD, "x", 1},
                  {WORD, "y", 1},
                  {WORD, "z", 1}}},
-        LexCase{"nulIsASeparator",
+        lexCase{"nulIsASeparator",
                 "a" + nul + "b\n" + nul + "C",
                 {{WORD, "a", 0}, {WORD, "b", 0}, {WORD, "C", 1}}},
-        LexCase{"controlCharactersAndDelete",
+        lexCase{"controlCharactersAndDelete",
                 "a\tb\x01\x7f"
                 "c\x1b",
                 {{WORD, "a", 0}, {WORD, "b", 0}, {WORD, "c", 0}}},
-        LexCase{"newlinesCounted", "\n\n\nX", {{FIELD_NAME, "X", 3}}},
-        LexCase{"formFeedCountsNoLine", "\f\nA", {{END_MARK, "\f", 0}, {FIELD_NAME, "A", 1}}},
-        LexCase{"carriageReturnLineEnds",
+        lexCase{"newlinesCounted", "\n\n\nX", {{FIELD_NAME, "X", 3}}},
+        lexCase{"formFeedCountsNoLine", "\f\nA", {{END_MARK, "\f", 0}, {FIELD_NAME, "A", 1}}},
+        lexCase{"carriageReturnLineEnds",
                 "PV: a Type: ai\r\nDTYP x\r\n$$end\r\n",
                 {{PV_TAG, "PV:", 0},
                  {WORD, "a", 0},
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {WORD, "x", 1},
                  {END_MARK, "$$end", 2}}},
         // Bytes above 127 are word characters but never part of a field name.
-        LexCase{"accentedText",
+        lexCase{"accentedText",
                 "DESC Temp\xc3\xa9rature d\xc3\xa9"
                 "bit\n\xc3\x89TAT\nABC\xc3\x89 x",
                 {{FIELD_NAME, "DESC", 0},
@@ -159,11 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {WORD, "\xc3\x89TAT", 1},
                  {WORD, "ABC\xc3\x89", 2},
                  {WORD, "x", 2}}}),
-    [](const testing::TestParamInfo<LexCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<lexCase>& info) { return info.param.name; });
 
-TEST(Scanner, EndOfInputStaysWithoutReadingAgain) {
-    ScriptedSource source("x");
-    ReportScanner scanner(source);
+TEST(scanner, endOfInputStaysWithoutReadingAgain) {
+    scriptedSource source("x");
+    reportScanner scanner(source);
     EXPECT_EQ(scanner.nextReportToken(), WORD);
     EXPECT_EQ(scanner.nextReportToken(), END_OF_INPUT);
     const std::size_t reads = source.requests.size();
@@ -173,31 +173,31 @@ TEST(Scanner, EndOfInputStaysWithoutReadingAgain) {
 
 // A token that a refill cuts keeps its line start: the character before it
 // moves to the front of the buffer with it.
-TEST(Scanner, LineStartSurvivesRefill) {
+TEST(scanner, lineStartSurvivesRefill) {
     for (std::size_t filler = 8186; filler <= 8192; ++filler) {
         SCOPED_TRACE(filler);
         const std::string text =
             std::string(filler, 'w') + "\nDTYP x\nPV: a\n" + std::string(filler, 'w') + " DTYP";
-        const std::vector<Token> expected = {{WORD, std::string(filler, 'w'), 0},
-                                             {FIELD_NAME, "DTYP", 1},
-                                             {WORD, "x", 1},
-                                             {PV_TAG, "PV:", 2},
-                                             {WORD, "a", 2},
-                                             {WORD, std::string(filler, 'w'), 3},
-                                             {WORD, "DTYP", 3},
-                                             {END_OF_INPUT, "", 3}};
+        const std::vector<scannedToken> expected = {{WORD, std::string(filler, 'w'), 0},
+                                                    {FIELD_NAME, "DTYP", 1},
+                                                    {WORD, "x", 1},
+                                                    {PV_TAG, "PV:", 2},
+                                                    {WORD, "a", 2},
+                                                    {WORD, std::string(filler, 'w'), 3},
+                                                    {WORD, "DTYP", 3},
+                                                    {END_OF_INPUT, "", 3}};
         EXPECT_EQ(scanText(text), expected);
     }
 }
 
 // Reads ask for min(8192, 16384 - moved - 1) bytes, moved being the part of
 // the token scanned so far plus the character before it.
-TEST(Scanner, ReadSizesFollowTheHeldToken) {
-    struct Case {
+TEST(scanner, readSizesFollowTheHeldToken) {
+    struct tableCase {
         std::string input;
         std::vector<std::size_t> requests;
     };
-    const std::vector<Case> cases = {
+    const std::vector<tableCase> cases = {
         {"", {8192}},
         {"a b\n", {8192, 8192}},
         // 12000 word characters: 8192, then 16384 - 8193 - 1; then between tokens.
@@ -205,21 +205,21 @@ TEST(Scanner, ReadSizesFollowTheHeldToken) {
         // The longest word at the very end: the last read has room for one byte.
         {std::string(16381, 'c'), {8192, 8190, 1}},
     };
-    for (const Case& c : cases) {
+    for (const tableCase& c : cases) {
         SCOPED_TRACE(c.input.size());
-        ScriptedSource source(c.input);
+        scriptedSource source(c.input);
         scanAll(source);
         EXPECT_EQ(source.requests, c.requests);
     }
 }
 
-TEST(Scanner, LongestTokenFitsAndOneMoreOverflows) {
+TEST(scanner, longestTokenFitsAndOneMoreOverflows) {
     for (const std::size_t largestRead : {std::size_t{1}, std::size_t{4096}, SIZE_MAX}) {
         for (const std::string& lead :
              {std::string(), std::string("PV: a\nDTYP "), std::string(8191, 'x') + " "}) {
             SCOPED_TRACE(testing::Message() << largestRead << " " << lead.size());
             const std::string longest(16381, 'v');
-            std::vector<Token> tokens = scanText(lead + longest + "\nAB", largestRead);
+            std::vector<scannedToken> tokens = scanText(lead + longest + "\nAB", largestRead);
             ASSERT_GE(tokens.size(), 3u);
             EXPECT_EQ(tokens[tokens.size() - 3].text, longest);
             EXPECT_EQ(tokens[tokens.size() - 2].text, "AB");
@@ -227,26 +227,26 @@ TEST(Scanner, LongestTokenFitsAndOneMoreOverflows) {
             tokens = scanText(lead + std::string(16382, 'v') + "\nAB", largestRead);
             const std::int64_t leadLines = std::count(lead.begin(), lead.end(), '\n');
             EXPECT_EQ(tokens.back(),
-                      (Token{SCAN_FAILED, ReportScanner::overflowMessage, leadLines}));
+                      (scannedToken{SCAN_FAILED, reportScanner::overflowMessage, leadLines}));
             // Nothing of the long token comes out.
             EXPECT_EQ(tokens.size(), scanText(lead, largestRead).size());
         }
     }
     // The same at the end of the input, with nothing after the token.
     EXPECT_EQ(scanText(std::string(16381, 'C')).front().kind, FIELD_NAME);
-    EXPECT_EQ(scanText(std::string(16382, 'C')).back().text, ReportScanner::overflowMessage);
+    EXPECT_EQ(scanText(std::string(16382, 'C')).back().text, reportScanner::overflowMessage);
 }
 
 // A run of plain words stands for the WORDs it holds: taking runs where the
 // scanner offers them and tokens elsewhere gives the same tokens as taking
 // tokens only, and the runs are the stretches of words that a single blank
 // joins and that hold no keyword, link option or line start.
-TEST(Scanner, PlainWordRunsStandForTheirWords) {
-    struct Case {
+TEST(scanner, plainWordRunsStandForTheirWords) {
+    struct tableCase {
         std::string input;             // after a first token "X": nothing is held before it
         std::vector<std::string> runs; // the runs taken, in order
     };
-    const std::vector<Case> cases = {
+    const std::vector<tableCase> cases = {
         {" a b c\nDTYP d e\n", {"a b c", "d e"}},
         {" a b  c\td\n", {"a b", "c", "d"}},
         {" a\n  b c\n", {"a", "b c"}},
@@ -263,13 +263,13 @@ TEST(Scanner, PlainWordRunsStandForTheirWords) {
         {"LINE start\nPV: a Type: b\n", {"start", "a", "b"}},
     };
     for (const std::size_t largestRead : {std::size_t{1}, std::size_t{5}, SIZE_MAX}) {
-        for (const Case& c : cases) {
+        for (const tableCase& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << testing::PrintToString(c.input) << " " << largestRead);
             const std::string input = "X" + c.input;
-            ScriptedSource source(input, largestRead);
-            ReportScanner scanner(source);
-            std::vector<Token> tokens;
+            scriptedSource source(input, largestRead);
+            reportScanner scanner(source);
+            std::vector<scannedToken> tokens;
             std::vector<std::string> runs;
             for (;;) {
                 const std::string_view run = scanner.takePlainWords();
@@ -302,13 +302,13 @@ TEST(Scanner, PlainWordRunsStandForTheirWords) {
 // lines, runs and tokens where the scanner offers each gives the same tokens
 // as taking tokens only, and a field line is offered wherever a FIELD_NAME
 // comes next and its end is held.
-TEST(Scanner, FieldLinesStandForTheirTokens) {
-    struct Case {
+TEST(scanner, fieldLinesStandForTheirTokens) {
+    struct tableCase {
         std::string input;              // after a first token "X"
         std::vector<std::string> lines; // name and run of each field line taken
     };
     const std::string nul(1, '\0');
-    const std::vector<Case> cases = {
+    const std::vector<tableCase> cases = {
         {"\nA b c\nB\nC d\n", {"A|b c", "B|", "C|d"}},
         // The words may begin on a continuation line.
         {"\nA\n\n  b c\nB\n d\n", {"A|b c", "B|d"}},
@@ -321,13 +321,13 @@ TEST(Scanner, FieldLinesStandForTheirTokens) {
         {"\nA b\nB", {"A|b"}},
     };
     for (const std::size_t largestRead : {std::size_t{1}, std::size_t{4}, SIZE_MAX}) {
-        for (const Case& c : cases) {
+        for (const tableCase& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << testing::PrintToString(c.input) << " " << largestRead);
             const std::string input = "X" + c.input;
-            ScriptedSource source(input, largestRead);
-            ReportScanner scanner(source);
-            std::vector<Token> tokens;
+            scriptedSource source(input, largestRead);
+            reportScanner scanner(source);
+            std::vector<scannedToken> tokens;
             std::vector<std::string> lines;
             std::vector<std::size_t> unknownLines; // indexes of names with words
             const auto addWords = [&tokens, &scanner](std::string_view run) {
@@ -363,7 +363,7 @@ TEST(Scanner, FieldLinesStandForTheirTokens) {
                     break;
                 }
             }
-            std::vector<Token> expected = scanText(input);
+            std::vector<scannedToken> expected = scanText(input);
             for (const std::size_t at : unknownLines) {
                 if (at < expected.size()) {
                     tokens[at].line = expected[at].line;
@@ -377,10 +377,10 @@ TEST(Scanner, FieldLinesStandForTheirTokens) {
     }
 }
 
-TEST(Scanner, ReadErrorEndsScanning) {
-    ScriptedSource source("PV: a\nDTYP", SIZE_MAX, /*failAtEnd=*/true);
-    const std::vector<Token> expected = {
-        {PV_TAG, "PV:", 0}, {WORD, "a", 0}, {SCAN_FAILED, ReportScanner::readFailedMessage, 1}};
+TEST(scanner, readErrorEndsScanning) {
+    scriptedSource source("PV: a\nDTYP", SIZE_MAX, /*failAtEnd=*/true);
+    const std::vector<scannedToken> expected = {
+        {PV_TAG, "PV:", 0}, {WORD, "a", 0}, {SCAN_FAILED, reportScanner::readFailedMessage, 1}};
     EXPECT_EQ(scanAll(source), expected);
 }
 
