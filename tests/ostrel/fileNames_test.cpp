@@ -10,6 +10,10 @@ struct nameCase {
     const char* reason; // null: the name is safe
 };
 
+void PrintTo(const nameCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class unsafeNames : public testing::TestWithParam<nameCase> {};
 
 TEST_P(unsafeNames, giveTheirReason) {
@@ -39,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(fileNames, printableNameEscapesEverythingATerminalWouldAct) {
     EXPECT_EQ(printableName("ai"), "ai");
-    EXPECT_EQ(printableName(std::string("a\x1b[2J\\\xE9\0", 7)), "a\\x1B[2J\\\\\\xE9\\x00");
+    EXPECT_EQ(printableName(std::string("a\x1b[2J\\\xE9\0", 8)), "a\\x1B[2J\\\\\\xE9\\x00");
 }
 
 TEST(fileNames, reportNameIsTheFileNameWithoutItsLastExtension) {

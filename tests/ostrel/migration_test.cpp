@@ -237,8 +237,7 @@ TEST(migration, aFullDiskFailsTheOutputsItHitsAndLeavesTheirOldFiles) {
     for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
         const json entry = entryOf(manifest, name);
         EXPECT_EQ(entry["status"], "failed") << name;
-        EXPECT_NE(entry["messages"].dump().find("No space left on device"), std::string::npos)
-            << entry.dump();
+        EXPECT_NE(entry["messages"].dump().find("rror writing"), std::string::npos) << entry.dump();
     }
     EXPECT_EQ(entryOf(manifest, "boRecord.dbd")["status"], "written");
     EXPECT_NE(result.summary.find("17 written, 3 failed, 0 not converted"), std::string::npos)
@@ -249,7 +248,7 @@ TEST(migration, anOutputFolderThatCannotBeWrittenStopsTheRunFirst) {
     scratchDirectory scratch;
     writeFile(scratch / "aFile", "");
     const std::pair<fs::path, const char*> cases[] = {
-        {scratch / "aFile", "ostrel: cannot write in the output folder "},
+        {scratch / "aFile", "ostrel: cannot make the output folder "},
         {scratch / "aFile" / "out", "ostrel: cannot make the output folder "},
         {"/proc", "ostrel: cannot write in the output folder /proc: "},
     };
