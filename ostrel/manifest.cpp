@@ -55,9 +55,11 @@ std::string manifestText(const siteOutcome& outcome) {
             json entry;
             entry["file"] = output.file;
             entry["status"] = statusName(output.status);
-            entry["subject"] = conversion.subject;
-            if (!conversion.tool.empty()) {
+            if (conversion.tool.empty()) {
+                entry["subject"] = conversion.subject;
+            } else {
                 entry["tool"] = conversion.tool;
+                entry["command"] = conversion.subject;
             }
             entry["inputs"] = pathList(conversion.inputs);
             entry["messages"] = messages;

@@ -50,8 +50,10 @@ std::string describe(const conversionOutcome& conversion, const outputEntry& out
     }
     if (conversion.tool.empty()) {
         text += conversion.subject + ": " + conversion.messages;
-    } else {
+    } else if (output.status != outputStatus::written || !conversion.messages.empty()) {
         text += conversion.subject;
+    } else {
+        text.resize(text.size() - std::string_view(" from ").size());
     }
     return text;
 }

@@ -22,8 +22,8 @@ struct outputEntry {
 
 // One conversion (one run of a single tool), or one input that is not converted.
 struct conversionOutcome {
-    std::string tool;                // the tool that converts it; empty when not converted
-    std::string subject;             // what is converted, printable ("record type ai")
+    std::string tool;    // the tool that converts it; empty when not converted
+    std::string subject; // printable: the single program's command, or what is not converted
     std::vector<std::string> inputs; // the input files, as given
     std::vector<outputEntry> outputs;
     std::string messages; // what the tool printed, or the reason it was not converted

@@ -101,11 +101,7 @@ TEST(migration, sampleSiteGivesEveryOutputAndAManifest) {
     EXPECT_TRUE(result.summary.ends_with("20 written, 0 failed, 0 not converted; outputs in " +
                                          output.string() + "\n"))
         << result.summary;
-    EXPECT_NE(result.summary.find("  aiRecord.dbd from quernel ai " +
-                                  (headerFolder / "aiRecord.h").string() + " " +
-                                  definitionFile.string() + "\n"),
-              std::string::npos)
-        << result.summary;
+    EXPECT_NE(result.summary.find("\n  aiRecord.dbd\n"), std::string::npos) << result.summary;
 
     const json manifest = manifestOf(output);
     EXPECT_EQ(manifest["complete"], true);
@@ -115,6 +111,8 @@ TEST(migration, sampleSiteGivesEveryOutputAndAManifest) {
     }
     const json ai = entryOf(manifest, "aiRecord.dbd");
     EXPECT_EQ(ai["tool"], "quernel");
+    EXPECT_EQ(ai["command"], "quernel ai " + (headerFolder / "aiRecord.h").string() + " " +
+                                 definitionFile.string());
     EXPECT_EQ(ai["inputs"],
               json({definitionFile.string(), (headerFolder / "aiRecord.h").string()}));
     EXPECT_EQ(entryOf(manifest, "site.db")["inputs"], json({report.string()}));
