@@ -1,29 +1,39 @@
 // darrow: writes the driver table of a binary definition file as driver
 // statements into "driver.dbd".
+#include "dbToolInput.h"
 #include "extractorCommon.h"
+#include "extractorRun.h"
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    const auto root = loadDefinitionFile(argc, argv, "../darrow");
+int darrowRun(int argc, char** argv, const toolIo& io) {
+    const errStreamScope reports(io.err);
     const char* path = chooseDefinitionFile(argc, argv);
-
-    textOutput output(stdout);
-    openOutput(output, "driver.dbd");
-    if (const driverTable* drivers = root->drvTable.get()) {
-        for (size_t i = 0; i < drivers->names.size(); ++i) {
-            // An empty entry names no driver, and a statement without a name
-            // would not read back: it is left out, and said so.
-            if (drivers->names[i] == nullptr) {
-                (void)std::fprintf(stderr, "darrow: driver %zu of %s has no name: left out\n", i,
-                                   path);
-                continue;
-            }
-            output.print("driver(%s)\n", drivers->names[i]);
-        }
-    } else {
-        (void)std::fprintf(stderr, "darrow: %s has no driver table: driver.dbd is empty\n", path);
+    const toolRoot root = loadDefinition(path, io, io.out, "../darrow");
+    if (!root) {
+        return -1;
     }
-    finishOutput(output);
-    return 0;
+    // Without a driver table there is nothing to convert: an empty driver.dbd
+    // would pass for a site without drivers, so none is written.
+    const driverTable* drivers = root->drvTable.get();
+    if (drivers == nullptr) {
+        (void)std::fprintf(io.err, "darrow: %s has no driver table: driver.dbd not written\n",
+                           path);
+        return -1;
+    }
+
+    textOutput output(io.out);
+    if (!openOutput(output, io, "driver.dbd")) {
+        return -1;
+    }
+    for (size_t i = 0; i < drivers->names.size(); ++i) {
+        // An empty entry names no driver, and a statement without a name
+        // would not read back: it is left out, and said so.
+        if (drivers->names[i] == nullptr) {
+            (void)std::fprintf(io.err, "darrow: driver %zu of %s has no name: left out\n", i, path);
+            continue;
+        }
+        output.print("driver(%s)\n", drivers->names[i]);
+    }
+    return output.finish() ? 0 : -1;
 }

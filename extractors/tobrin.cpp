@@ -1,8 +1,11 @@
 // tobrin: writes the device table of a binary definition file into
 // "device.dbd": one device statement per device support module, paired with
 // the device choice in the same position of the same record type.
+#include "dbMenuStatement.h"
 #include "dbNames.h"
+#include "dbToolInput.h"
 #include "extractorCommon.h"
+#include "extractorRun.h"
 
 #include <cstdio>
 #include <string>
@@ -17,56 +20,90 @@ const char* recordTypeName(const dbRoot* root, size_t t) {
     return root->recType->names[t];
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const auto root = loadDefinitionFile(argc, argv, "../tobrin");
-
-    textOutput output(stdout);
-    openOutput(output, "device.dbd");
-    // Without device support or device choices there is nothing to pair.
-    if (root->devSup && root->choiceDev) {
-        const auto& supports = root->devSup->types;
-        const auto& choices = root->choiceDev->types;
-        for (size_t t = 0; t < supports.size() && t < choices.size(); ++t) {
-            const devSupList* support = supports[t].get();
-            const devMenu* menu = choices[t].get();
-            if (support == nullptr || menu == nullptr) {
-                continue;
-            }
-            const char* typeName = recordTypeName(root.get(), t);
-            for (size_t j = 0; j < support->names.size(); ++j) {
-                const char* module = support->names[j];
-                const devOption* option =
-                    j < menu->options.size() ? menu->options[j].get() : nullptr;
-                if (module != nullptr && j >= menu->options.size()) {
-                    (void)std::fprintf(
-                        stderr,
-                        "tobrin: device support %s skipped: record type slot %zu has "
-                        "only %zu device choices\n",
-                        module, t, menu->options.size());
-                    continue;
-                }
-                if (module == nullptr || option == nullptr) {
-                    continue;
-                }
-                if (typeName == nullptr) {
-                    (void)std::fprintf(
-                        stderr,
-                        "tobrin: device support %s skipped: record type slot %zu has no "
-                        "name\n",
-                        module, t);
-                    continue;
-                }
-                // A link type without a name keeps its number, so nothing is lost.
-                const char* linkName = linkTypeName(option->linkType);
-                const std::string linkText =
-                    linkName != nullptr ? linkName : std::to_string(option->linkType);
-                output.print("device(%s,%s,%s,\"%s\")\n", typeName, linkText.c_str(), module,
-                             option->text);
-            }
+// Reports each section tobrin pairs that the file lacks; true when it has all three.
+bool hasEverySection(const dbRoot& root, const char* path, FILE* messages) {
+    const struct {
+        bool present;
+        const char* name;
+    } sections[] = {{root.recType != nullptr, "record type names"},
+                    {root.choiceDev != nullptr, "device choices"},
+                    {root.devSup != nullptr, "device support"}};
+    bool all = true;
+    for (const auto& section : sections) {
+        if (!section.present) {
+            (void)std::fprintf(messages, "tobrin: %s has no %s: device.dbd not written\n", path,
+                               section.name);
+            all = false;
         }
     }
-    finishOutput(output);
-    return 0;
+    return all;
+}
+
+// One device line per support module that has a device choice in its
+// position, by record type index, then in the order of the support list.
+void writeDeviceLines(textOutput& output, const dbRoot& root, FILE* messages) {
+    const auto& supports = root.devSup->types;
+    const auto& choices = root.choiceDev->types;
+    for (size_t t = 0; t < supports.size() && t < choices.size(); ++t) {
+        const devSupList* support = supports[t].get();
+        const devMenu* menu = choices[t].get();
+        if (support == nullptr || menu == nullptr) {
+            continue;
+        }
+        const char* typeName = recordTypeName(&root, t);
+        for (size_t j = 0; j < support->names.size(); ++j) {
+            const char* module = support->names[j];
+            const devOption* option = j < menu->options.size() ? menu->options[j].get() : nullptr;
+            if (module != nullptr && j >= menu->options.size()) {
+                (void)std::fprintf(messages,
+                                   "tobrin: device support %s skipped: record type slot %zu has "
+                                   "only %zu device choices\n",
+                                   module, t, menu->options.size());
+                continue;
+            }
+            if (module == nullptr || option == nullptr) {
+                continue;
+            }
+            if (typeName == nullptr) {
+                (void)std::fprintf(messages,
+                                   "tobrin: device support %s skipped: record type slot %zu has no "
+                                   "name\n",
+                                   module, t);
+                continue;
+            }
+            // A link type without a name keeps its number, so nothing is lost.
+            const char* linkName = linkTypeName(option->linkType);
+            const std::string linkText =
+                linkName != nullptr ? linkName : std::to_string(option->linkType);
+            warnIfUnquotable(messages, "tobrin",
+                             std::string("device choice of ") + module + " of record type " +
+                                 typeName,
+                             option->text);
+            output.print("device(%s,%s,%s,\"%s\")\n", typeName, linkText.c_str(), module,
+                         option->text);
+        }
+    }
+}
+
+} // namespace
+
+int tobrinRun(int argc, char** argv, const toolIo& io) {
+    const errStreamScope reports(io.err);
+    const char* path = chooseDefinitionFile(argc, argv);
+    const toolRoot root = loadDefinition(path, io, io.out, "../tobrin");
+    if (!root) {
+        return -1;
+    }
+    // Without all three sections there is nothing to pair: an empty device.dbd
+    // would pass for a site without devices, so none is written.
+    if (!hasEverySection(*root, path, io.err)) {
+        return -1;
+    }
+
+    textOutput output(io.out);
+    if (!openOutput(output, io, "device.dbd")) {
+        return -1;
+    }
+    writeDeviceLines(output, *root, io.err);
+    return output.finish() ? 0 : -1;
 }

@@ -2,10 +2,12 @@
 // the lines that depend on the field type.
 #include "fieldBlock.h"
 
+#include "dbMenuStatement.h"
 #include "dbNames.h"
 #include "fieldNames.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -69,7 +71,7 @@ bool writeMenuLine(textOutput& output, const fldDes& field, const runState& run)
         if (index >= 0 && index < GLOBAL_MENU_COUNT) {
             return output.print("\t\tmenu(%s)\n", globalMenuNames[index]);
         }
-        (void)std::fprintf(stderr, "quernel: field %s uses global menu %d, which does not exist\n",
+        (void)std::fprintf(run.err, "quernel: field %s uses global menu %d, which does not exist\n",
                            cutAtPaddingBlank(storedFieldName(field)).c_str(), index);
         return output.print("\t\tmenu(undefinedGlobalMenu%d)\n", index);
     }
@@ -80,10 +82,26 @@ bool writeMenuLine(textOutput& output, const fldDes& field, const runState& run)
         run.menuNames[index].has_value()) {
         return output.print("\t\tmenu(%s)\n", run.menuNames[index]->c_str());
     }
-    (void)std::fprintf(stderr, "quernel: field %s uses menu %d, which %s does not have\n",
+    (void)std::fprintf(run.err, "quernel: field %s uses menu %d, which %s does not have\n",
                        cutAtPaddingBlank(storedFieldName(field)).c_str(), index,
                        run.recordTypeName.c_str());
     return output.print("\t\tmenu(undefinedRecordMenu%d)\n", index);
+}
+
+// A real default in the general format: six significant digits where that
+// text reads back as the same value (as a float for a float field), else the
+// least precision above six that does, so no default changes on the way.
+std::string realInitialText(double value, bool isFloat) {
+    char text[40];
+    for (int precision = 6; precision <= 17; ++precision) {
+        (void)std::snprintf(text, sizeof text, "%.*g", precision, value);
+        const bool exact = isFloat ? std::strtof(text, nullptr) == static_cast<float>(value)
+                                   : std::strtod(text, nullptr) == value;
+        if (exact) {
+            break;
+        }
+    }
+    return text;
 }
 
 bool writeUnsigned16Initial(textOutput& output, const fldDes& field) {
@@ -102,7 +120,7 @@ fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runStat
         // The scratch record must have the field; a description that the
         // record type's name index does not reach is a broken file.
         if (dbFindField(run.cursor, storedFieldName(field).c_str()) != 0) {
-            (void)std::printf("dbFindField failed\n");
+            (void)std::fputs("dbFindField failed\n", run.out);
             return fieldBlockResult::failed;
         }
         const int8_t value = initialAs<int8_t>(field);
@@ -137,12 +155,14 @@ fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runStat
     case DBF_FLOAT: {
         const float value = initialAs<float>(field);
         ok = value == 0.0f || std::isnan(value) ||
-             output.print("\t\tinitial(\"%g\")\n", static_cast<double>(value));
+             output.print("\t\tinitial(\"%s\")\n",
+                          realInitialText(static_cast<double>(value), true).c_str());
         break;
     }
     case DBF_DOUBLE: {
         const double value = initialAs<double>(field);
-        ok = value == 0.0 || std::isnan(value) || output.print("\t\tinitial(\"%g\")\n", value);
+        ok = value == 0.0 || std::isnan(value) ||
+             output.print("\t\tinitial(\"%s\")\n", realInitialText(value, false).c_str());
         break;
     }
     case DBF_MENU_GLOBAL:
@@ -164,7 +184,7 @@ fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runStat
 fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, runState& run) {
     if (field.fieldType < 0 || field.fieldType >= fieldTypeCount) {
         // No block can describe it; a damaged description ends the run.
-        (void)std::fprintf(stderr, "field %s has unknown field type %d\n",
+        (void)std::fprintf(run.err, "field %s has unknown field type %d\n",
                            storedFieldName(field).c_str(), field.fieldType);
         return fieldBlockResult::failed;
     }
@@ -184,6 +204,9 @@ fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, r
     const std::string_view prompt = fieldPrompt(field);
     bool ok = output.print("\tfield(%s,%s) {\n", name.c_str(), fieldTypeNames[field.fieldType]);
     if (ok && !prompt.empty()) {
+        warnIfUnquotable(run.err, "quernel",
+                         "prompt of field " + name + " of record type " + run.recordTypeName,
+                         prompt);
         ok = output.print("\t\tprompt(\"%.*s\")\n", static_cast<int>(prompt.size()), prompt.data());
     }
     if (ok && field.promptGroup != 0) {

@@ -1,6 +1,7 @@
 #include "generator.h"
 
-#include "dbNames.h"
+#include "dbMenuStatement.h"
+#include "dbToolInput.h"
 #include "fieldBlock.h"
 #include "fieldNames.h"
 
@@ -9,17 +10,6 @@
 #include <optional>
 
 namespace {
-
-constexpr const char* defaultInput = "default.kymsdr";
-
-struct fileCloser {
-    void operator()(FILE* file) const { (void)std::fclose(file); }
-};
-using openFile = std::unique_ptr<FILE, fileCloser>;
-
-struct rootDeleter {
-    void operator()(dbRoot* root) const { dbDeleteRoot(root); }
-};
 
 struct cursorFinisher {
     void operator()(dbCursor* cursor) const { dbFinishCursor(cursor); }
@@ -43,6 +33,13 @@ std::optional<size_t> chooseRecordType(const dbRoot& root, const runState& run) 
         }
     }
     return std::nullopt;
+}
+
+const typeDes* descriptionOf(const dbRoot& root, size_t typeIndex) {
+    if (!root.recDes || typeIndex >= root.recDes->types.size()) {
+        return nullptr;
+    }
+    return root.recDes->types[typeIndex].get();
 }
 
 const fldDes* firstUserOfMenu(const typeDes& type, size_t menuIndex) {
@@ -103,71 +100,53 @@ bool writeRecordMenus(runState& run, const typeDes& type, const recMenus& menus)
         }
         const std::string name = cutAtPaddingBlank(run.recordTypeName + storedFieldName(*user));
         run.menuNames[menuIndex] = name;
-        if (!output.print("menu(%s) {\n", name.c_str())) {
-            return false;
-        }
-        const std::string prefix = name + "_";
-        for (size_t choiceIndex = 0; choiceIndex < menu->choices.size(); ++choiceIndex) {
-            // An empty entry keeps its place: records store the choice's index.
-            const char* choice = menu->choices[choiceIndex];
-            if (choice == nullptr) {
-                (void)std::fprintf(stderr, "quernel: choice %zu of menu %s is empty\n", choiceIndex,
-                                   name.c_str());
-                choice = "";
-            }
-            if (!output.print("\tchoice(%s,\"%s\")\n",
-                              choiceIdentifier(prefix.c_str(), choice).c_str(), choice)) {
-                return false;
-            }
-        }
-        if (!output.print("}\n")) {
+        const menuStatement statement{.tool = "quernel",
+                                      .kind = "menu",
+                                      .name = name,
+                                      .identifierPrefix = name + "_",
+                                      .menu = menu};
+        if (!writeMenuStatement(output, statement, run.err)) {
             return false;
         }
     }
     return true;
 }
 
-int quernelMain(int argc, char** argv) {
+int quernelRun(int argc, char** argv, const toolIo& io) {
+    const errStreamScope reports(io.err);
     if (argc < 3 || argc > 4) {
-        (void)std::fprintf(stderr, "usage: quernel <recordtype> <recordtype.h> [<file.kymsdr>]");
+        (void)std::fprintf(io.err, "usage: quernel <recordtype> <recordtype.h> [<file.kymsdr>]");
         return -1;
     }
     runState run;
     run.recordTypeName = argv[1];
     run.commonMode = std::strcmp(argv[1], "dbCommon") == 0;
+    run.out = io.out;
+    run.err = io.err;
 
     const char* headerName = argv[2];
-    openFile headerStream(std::fopen(headerName, "r"));
+    inputFile headerStream(std::fopen(headerName, "r"));
     if (!headerStream) {
-        (void)std::fprintf(stderr, "Error opening file %s\n", headerName);
+        (void)std::fprintf(io.err, "Error opening file %s\n", headerName);
         return -1;
     }
-    const char* inputName = argc == 4 ? argv[3] : defaultInput;
-    openFile input(std::fopen(inputName, "rb"));
-    if (!input) {
-        (void)std::fprintf(stderr, "Error opening file %s\n", inputName);
+    const char* inputName = argc == 4 ? argv[3] : defaultDefinitionFile;
+    const toolRoot root = loadDefinition(inputName, io, io.err, "../quernel");
+    if (!root) {
         return -1;
     }
-
-    std::unique_ptr<dbRoot, rootDeleter> root(dbNewRoot());
-    const int32_t status = dbRead(root.get(), input.get());
-    if (status != 0) {
-        errPrintf(status, "../quernel", __LINE__, "dbRead");
-        return -1;
-    }
-    input.reset();
 
     const std::optional<size_t> position = chooseRecordType(*root, run);
     if (!position) {
-        (void)std::fprintf(stderr, "%s not found\n", run.recordTypeName.c_str());
+        (void)std::fprintf(io.err, "%s not found\n", run.recordTypeName.c_str());
         return -1;
     }
 
-    textOutput output;
+    textOutput output(io.err);
     const std::string outputName =
         run.commonMode ? std::string("dbCommon.dbd") : run.recordTypeName + "Record.dbd";
-    if (!output.open(outputName)) {
-        (void)std::fprintf(stderr, "Error opening file %s\n", outputName.c_str());
+    if (!output.open(io.outputDir, outputName)) {
+        (void)std::fprintf(io.err, "Error opening file %s\n", outputName.c_str());
         return -1;
     }
     run.output = &output;
@@ -176,25 +155,23 @@ int quernelMain(int argc, char** argv) {
     dbInitCursor(root.get(), &cursor);
     std::unique_ptr<dbCursor, cursorFinisher> cursorGuard(&cursor);
     run.cursor = &cursor;
-    // From here on the index is the one the lookup chose: position 0 is never a
-    // record type, so a name held only there has no description.
-    const typeDes* type = nullptr;
-    if (dbLookupRecType(&cursor, root->recType->names[*position]) == 0 && root->recDes &&
-        cursor.recTypeIndex > 0 &&
-        static_cast<size_t>(cursor.recTypeIndex) < root->recDes->types.size()) {
-        type = root->recDes->types[cursor.recTypeIndex].get();
-    }
-    if (type == nullptr) {
-        (void)std::printf("No record description\n");
+    // The lookup decides, not the name table: position 0 is never a record
+    // type, so a name held only there is not found. A name without a
+    // description is found, and then no record of its type can be made.
+    if (dbLookupRecType(&cursor, root->recType->names[*position]) != 0) {
+        (void)std::fputs("No record description\n", io.out);
         return -1;
     }
     const size_t typeIndex = static_cast<size_t>(cursor.recTypeIndex);
-    if (dbCreateRecord(&cursor, "temp") != 0) {
-        (void)std::printf("dbCreateRecord failed\n");
+    // A record is made only from a description, so once it is made the
+    // description is there.
+    const typeDes* type = descriptionOf(*root, typeIndex);
+    if (dbCreateRecord(&cursor, "temp") != 0 || type == nullptr) {
+        (void)std::fputs("dbCreateRecord failed\n", io.out);
         return -1;
     }
 
-    headerFile header(headerStream.get(), headerName);
+    headerFile header(headerStream.get(), headerName, io.err);
     run.header = &header;
     if (!run.commonMode && root->choiceRec && typeIndex < root->choiceRec->types.size() &&
         root->choiceRec->types[typeIndex] &&

@@ -2,6 +2,7 @@
 
 #include "fieldNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -59,22 +60,27 @@ size_t countingOccurrence(std::string_view line, std::string_view text) {
 
 } // namespace
 
-headerFile::headerFile(FILE* stream, std::string name, FILE* messages)
-    : stream_(stream), name_(std::move(name)), messages_(messages) {}
+headerFile::headerFile(FILE* stream, std::string name, FILE* messages, size_t sizeLimit)
+    : stream_(stream), name_(std::move(name)), messages_(messages), sizeLimit_(sizeLimit) {}
 
 bool headerFile::load() {
     loaded_ = true;
     std::rewind(stream_);
     char buffer[65536];
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, stream_);
+    // One byte past the limit tells a header of exactly the limit from a larger one.
+    while (content_.size() <= sizeLimit_) {
+        const size_t wanted = std::min(sizeof buffer, sizeLimit_ + 1 - content_.size());
+        const size_t got = std::fread(buffer, 1, wanted, stream_);
         content_.append(buffer, got);
-        if (got < sizeof buffer) {
+        if (got < wanted) {
             break;
         }
     }
-    if (std::ferror(stream_) != 0) {
+    if (std::ferror(stream_) != 0 || content_.size() > sizeLimit_) {
+        tooLarge_ = std::ferror(stream_) == 0;
         readFailed_ = true;
+        content_.clear();
+        content_.shrink_to_fit();
         return false;
     }
 
@@ -151,6 +157,13 @@ bool headerFile::firstOccurrence(std::string_view searchText, occurrence& found)
 headerDeclaration findHeaderDeclaration(headerFile& header, const fldDes& field) {
     if (!header.loaded_) {
         header.load();
+    }
+    if (header.tooLarge_) {
+        (void)std::fprintf(header.messages_,
+                           "quernel: header %s is larger than %zu bytes, which no record type "
+                           "header is: refused\n",
+                           header.name_.c_str(), header.sizeLimit_);
+        return {declarationStatus::readError, {}};
     }
     if (header.readFailed_) {
         (void)std::fprintf(header.messages_, "Error reading file %s\n", header.name_.c_str());

@@ -29,8 +29,14 @@ enum class declarationStatus {
     found,          // the declaration line is given
     none,           // not in the header (reported) or a created pad (silent): leave the field out
     notIncludeFile, // the header has no "struct " line: reported, the run fails
-    readError,      // the header could not be read: reported, the run fails
+    readError,      // the header could not be read, or is beyond the size limit: reported,
+                    // the run fails
 };
+
+// The largest header read. Real headers are kilobytes; a stream that never
+// ends (a device, a FIFO that keeps writing) is refused at this size instead
+// of being read until memory runs out.
+constexpr size_t headerSizeLimit = size_t{16} << 20;
 
 struct headerDeclaration {
     declarationStatus status = declarationStatus::none; // outcome
@@ -41,7 +47,8 @@ struct headerDeclaration {
 class headerFile {
   public:
     // stream stays the caller's; messages receive the reports (standard error in a run).
-    headerFile(FILE* stream, std::string name, FILE* messages = stderr);
+    headerFile(FILE* stream, std::string name, FILE* messages = stderr,
+               size_t sizeLimit = headerSizeLimit);
 
     const std::string& name() const { return name_; }
 
@@ -62,8 +69,10 @@ class headerFile {
     FILE* stream_;                         // the open header
     std::string name_;                     // its name as given on the command line
     FILE* messages_;                       // where reports go
+    size_t sizeLimit_;                     // the most bytes read
     bool loaded_ = false;                  // the stream was read
     bool readFailed_ = false;              // reading the stream failed
+    bool tooLarge_ = false;                // the stream holds more than sizeLimit_ bytes
     std::string content_;                  // the whole header
     std::vector<std::string_view> pieces_; // each piece up to its first NUL, views into content_
     size_t structPiece_ = noPiece;         // first piece holding "struct ", noPiece for none

@@ -2,5 +2,5 @@
 #include "generator.h"
 
 int main(int argc, char** argv) {
-    return quernelMain(argc, argv);
+    return quernelRun(argc, argv, toolIo{});
 }

@@ -15,6 +15,8 @@ struct runState {
     headerFile* header = nullptr; // the record type's C header
     dbCursor* cursor = nullptr;   // stands on the scratch record "temp"
     textOutput* output = nullptr;
+    FILE* out = stdout; // the run's standard output
+    FILE* err = stderr; // the run's standard error: warnings and reports
     // Per record type menu: the name it was written under, empty when it was not written.
     std::vector<std::optional<std::string>> menuNames;
 };

@@ -20,6 +20,9 @@ class textOutput {
 
     // Creates or truncates the file; false when it cannot be opened.
     bool open(const std::string& path);
+    // The same for the file name in directory (empty: the current one); the
+    // reports name the file as name alone, as a run in that directory would.
+    bool open(const std::string& directory, const std::string& name);
 
     // Formatted output; false once any write has failed.
     bool print(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -35,6 +38,7 @@ class textOutput {
 
     FILE* reports_;          // where a failed write is reported
     FILE* stream_ = nullptr; // the open file, null once closed
-    std::string path_;       // file name, for the report
+    std::string path_;       // the file opened
+    std::string name_;       // its name in the reports
     bool failed_ = false;    // a write failed (and was reported)
 };

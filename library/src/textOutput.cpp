@@ -10,10 +10,15 @@ textOutput::~textOutput() {
 }
 
 bool textOutput::open(const std::string& path) {
+    return open(std::string(), path);
+}
+
+bool textOutput::open(const std::string& directory, const std::string& name) {
     close();
-    path_ = path;
+    path_ = directory.empty() ? name : directory + "/" + name;
+    name_ = name;
     failed_ = false;
-    stream_ = std::fopen(path.c_str(), "w");
+    stream_ = std::fopen(path_.c_str(), "w");
     return stream_ != nullptr;
 }
 
@@ -41,7 +46,7 @@ bool textOutput::finish() {
 bool textOutput::fail() {
     if (!failed_) {
         failed_ = true;
-        (void)std::fprintf(reports_, "Error writing file %s\n", path_.c_str());
+        (void)std::fprintf(reports_, "Error writing file %s\n", name_.c_str());
     }
     close();
     return false;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,6 +48,24 @@ TEST(errPrintf, namesEveryStatusOfTheTable) {
     EXPECT_EQ(errStatusName(0), nullptr);
     EXPECT_EQ(errStatusName(-1), nullptr);
     EXPECT_EQ(errStatusName(M_dbStatic), nullptr);
+}
+
+TEST(errPrintf, writesToTheStreamTheThreadSet) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(errSetThreadStream(stream), nullptr);
+    // Another thread still reports on standard error.
+    std::string elsewhere;
+    std::thread([&] { elsewhere = report(-1, "../darrow", 2, "elsewhere"); }).join();
+    errPrintf(-1, "../darrow", 1, "captured");
+    EXPECT_EQ(errSetThreadStream(nullptr), stream);
+    EXPECT_EQ(report(-1, "../darrow", 3, "back"), "../darrow line 3: back\n");
+    (void)std::fclose(stream);
+    EXPECT_EQ(std::string(buffer, size), "../darrow line 1: captured\n");
+    EXPECT_EQ(elsewhere, "../darrow line 2: elsewhere\n");
+    std::free(buffer);
 }
 
 } // namespace

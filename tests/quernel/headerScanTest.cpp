@@ -21,9 +21,10 @@ fldDes noAccessField(const char* name) {
 // A header held in memory, with its reports captured.
 class headerText {
   public:
-    explicit headerText(const std::string& content, const char* name = "xxRecord.h")
+    explicit headerText(const std::string& content, const char* name = "xxRecord.h",
+                        size_t sizeLimit = headerSizeLimit)
         : stream_(withContent(content)), messages_(open_memstream(&messageBuffer_, &messageSize_)),
-          header_(stream_, name, messages_) {}
+          header_(stream_, name, messages_, sizeLimit) {}
     ~headerText() {
         (void)std::fclose(stream_);
         (void)std::fclose(messages_);
@@ -175,6 +176,19 @@ TEST(headerScan, aHeaderThatCannotBeReadFailsTheLookup) {
     EXPECT_EQ(std::string(buffer, size), "Error reading file inc\n");
     std::free(buffer);
     (void)std::fclose(directory);
+}
+
+TEST(headerScan, aHeaderBeyondTheSizeLimitIsRefused) {
+    const std::string content = "struct r {\n\tint pact;\n"; // 22 bytes
+    headerText atTheLimit(content, "xx.h", content.size());
+    EXPECT_EQ(atTheLimit.find("PACT").line, "\tint pact;\n");
+    EXPECT_EQ(atTheLimit.messages(), "");
+
+    headerText beyond(content, "xx.h", content.size() - 1);
+    EXPECT_EQ(beyond.find("PACT").status, declarationStatus::readError);
+    EXPECT_EQ(beyond.messages(),
+              "quernel: header xx.h is larger than 21 bytes, which no record type header is: "
+              "refused\n");
 }
 
 TEST(declarationText, takesTheDeclarationUpToItsSemicolon) {

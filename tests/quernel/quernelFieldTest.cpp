@@ -123,7 +123,7 @@ TEST(fieldBlock, printsInitialValuesAsTheFieldsOwnType) {
         {typed("FN", 7, kymsdr::initialFloat(std::nanf(""))), initialBlock("FN", "DBF_FLOAT", "")},
         {typed("F0", 7, kymsdr::initialFloat(-0.0f)), initialBlock("F0", "DBF_FLOAT", "")},
         {typed("D", 8, kymsdr::initialDouble(1.0 / 3)),
-         initialBlock("D", "DBF_DOUBLE", "\t\tinitial(\"0.333333\")\n")},
+         initialBlock("D", "DBF_DOUBLE", "\t\tinitial(\"0.3333333333333333\")\n")},
         {typed("DI", 8, kymsdr::initialDouble(-INFINITY)),
          initialBlock("DI", "DBF_DOUBLE", "\t\tinitial(\"-inf\")\n")},
         {typed("DN", 8, kymsdr::initialDouble(nan)), initialBlock("DN", "DBF_DOUBLE", "")},
@@ -134,6 +134,39 @@ TEST(fieldBlock, printsInitialValuesAsTheFieldsOwnType) {
         {typed("CV", 11, kymsdr::initialUshort(65534)),
          initialBlock("CV", "DBF_MENU", "\t\tmenu(menuConvert)\n\t\tinitial(\"65534\")\n")},
     });
+}
+
+// Six significant digits where they give the value back, else the fewest more
+// that do: a default never changes on its way to the new definition.
+TEST(fieldBlock, realDefaultsReadBackAsTheSameValue) {
+    const struct {
+        const char* name;
+        int16_t type;
+        kymsdr::initialBytes initial;
+        const char* text;
+    } cases[] = {
+        // %g already exact: unchanged, a float compared as a float.
+        {"F01", 7, kymsdr::initialFloat(0.1f), "0.1"},
+        {"D01", 8, kymsdr::initialDouble(0.1), "0.1"},
+        {"DMIN", 8, kymsdr::initialDouble(-4.9406564584124654e-324), "-4.94066e-324"},
+        {"D6", 8, kymsdr::initialDouble(123456.0), "123456"},
+        {"DE", 8, kymsdr::initialDouble(1.5e-300), "1.5e-300"},
+        // %g rounds: the least precision above six that reads back.
+        {"F7", 7, kymsdr::initialFloat(1234567.0f), "1234567"},
+        {"D7", 8, kymsdr::initialDouble(1234567.0), "1234567"},
+        {"D9", 8, kymsdr::initialDouble(123456789.0), "123456789"},
+        {"F9", 7, kymsdr::initialFloat(123456789.0f), "1.2345679e+08"},
+        {"FTHD", 7, kymsdr::initialFloat(1.0f / 3), "0.33333334"},
+        {"FMAX", 7, kymsdr::initialFloat(3.4028235e38f), "3.4028235e+38"},
+    };
+    std::vector<blockCase> blocks;
+    for (const auto& c : cases) {
+        blocks.push_back(
+            {typed(c.name, c.type, c.initial),
+             initialBlock(c.name, c.type == 7 ? "DBF_FLOAT" : "DBF_DOUBLE",
+                          ("\t\tinitial(\"" + std::string(c.text) + "\")\n").c_str())});
+    }
+    expectBlocks(blocks);
 }
 
 kymsdr::fieldSpec menuField(const char* name, int16_t type, int16_t menuIndex) {

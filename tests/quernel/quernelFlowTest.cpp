@@ -229,6 +229,42 @@ TEST_F(quernelRun, eachUsedMenuIsWrittenOnceUnderItsFirstUser) {
                                        "\t}\n"));
 }
 
+// Texts go out unescaped and identifiers as made: the bytes stay, and every
+// entry that will not read back the same is named on standard error.
+TEST_F(quernelRun, warnsOfWhatTheDefinitionCannotHold) {
+    kymsdr::fieldSpec val = valField();
+    val.prompt = "Say \"hi\"";
+    write(oneRecordType(
+        "ai", laidOut(withCommonFields({val, simsField()})),
+        kymsdr::menuList{kymsdr::textList{".5 second", ",5 second", "a\\b", "tab\there"}}));
+    header(aiHeader);
+    const runResult result = run({"ai", "ai.h", "ai.kymsdr"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "quernel: choices 0 and 1 of menu aiSIMS both get the identifier aiSIMS__5_second\n"
+              "quernel: choice 2 of menu aiSIMS holds a backslash: written unescaped, it will not "
+              "read back the same\n"
+              "quernel: choice 3 of menu aiSIMS holds a control character (0x09): written "
+              "unescaped, it will not read back the same\n"
+              "quernel: prompt of field VAL of record type ai holds a double quote: written "
+              "unescaped, it will not read back the same\n");
+    EXPECT_EQ(readFile(dir / "aiRecord.dbd"),
+              "menu(aiSIMS) {\n"
+              "\tchoice(aiSIMS__5_second,\".5 second\")\n"
+              "\tchoice(aiSIMS__5_second,\",5 second\")\n"
+              "\tchoice(aiSIMS_a_b,\"a\\b\")\n"
+              "\tchoice(aiSIMS_tab_here,\"tab\there\")\n"
+              "}\n" +
+                  recordTypeText("ai", "\tfield(VAL,DBF_DOUBLE) {\n"
+                                       "\t\tprompt(\"Say \"hi\"\")\n"
+                                       "\t\tpromptgroup(GUI_INPUTS)\n"
+                                       "\t\tasl(ASL0)\n"
+                                       "\t\tpp(TRUE)\n"
+                                       "\t}\n" +
+                                           simsBlock));
+}
+
 // ---- Failures -------------------------------------------------------------------
 
 // NAME, DESC, FLNK, VAL and a last field that the row may change.
@@ -355,14 +391,22 @@ INSTANTIATE_TEST_SUITE_P(
         failureCase{"output file cannot be opened",
                     [](const scratchDirectory& dir) { fs::create_directory(dir / "aiRecord.dbd"); },
                     aiArguments, "", "Error opening file aiRecord.dbd\n", "aiRecord.dbd"},
-        failureCase{"no record description",
+        // The lookup finds the name; the scratch record then cannot be made.
+        failureCase{"a name without a description",
                     [](const scratchDirectory& dir) {
                         kymsdr::fileBuilder file;
                         file.typeNames({std::nullopt, "ai"});
                         file.recordDescriptions({std::nullopt, std::nullopt});
                         withFile(dir, file);
                     },
-                    aiArguments, "No record description\n", "", "aiRecord.dbd", ""},
+                    aiArguments, "dbCreateRecord failed\n", "", "aiRecord.dbd", ""},
+        failureCase{"no record descriptions at all",
+                    [](const scratchDirectory& dir) {
+                        kymsdr::fileBuilder file;
+                        file.typeNames({std::nullopt, "ai"});
+                        withFile(dir, file);
+                    },
+                    aiArguments, "dbCreateRecord failed\n", "", "aiRecord.dbd", ""},
         failureCase{"name only in slot 0",
                     [](const scratchDirectory& dir) {
                         kymsdr::fileBuilder file;
@@ -394,6 +438,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ai", "inc", "ai.kymsdr"},
                     "",
                     "Error reading file inc\n",
+                    "aiRecord.dbd",
+                    framedVal},
+        failureCase{"a header that never ends",
+                    [](const scratchDirectory& dir) {
+                        withFile(dir, oneRecordType(
+                                          "ai",
+                                          failingType(kymsdr::fieldSpec{
+                                              .name = "PACT", .fieldType = 17, .accessLevel = 1})));
+                    },
+                    {"ai", "/dev/zero", "ai.kymsdr"},
+                    "",
+                    "quernel: header /dev/zero is larger than 16777216 bytes, which no record type "
+                    "header is: refused\n",
                     "aiRecord.dbd",
                     framedVal},
         failureCase{"char field not found in the scratch record",

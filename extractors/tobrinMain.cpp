@@ -1,0 +1,6 @@
+// The tobrin program: its work with the standard streams and the current directory.
+#include "extractorRun.h"
+
+int main(int argc, char** argv) {
+    return tobrinRun(argc, argv, toolIo{});
+}

@@ -1,0 +1,35 @@
+// How the conversion tools load their definition file: one way for darrow,
+// tobrin, mevask and quernel, with a status returned rather than an exit.
+#pragma once
+
+#include "dbStaticLib.h"
+#include "toolIo.h"
+
+#include <cstdio>
+#include <memory>
+
+// The definition file a tool reads when its arguments name none.
+inline constexpr const char* defaultDefinitionFile = "default.kymsdr";
+
+// An input file of a run, closed when the run is done with it; nothing is
+// written to it, so there is nothing to lose on closing.
+struct inputFileCloser {
+    void operator()(FILE* file) const { (void)std::fclose(file); }
+};
+using inputFile = std::unique_ptr<FILE, inputFileCloser>;
+
+// The root of one run, released when the run ends so that a run leaves
+// nothing behind.
+struct toolRootDeleter {
+    void operator()(dbRoot* root) const { dbDeleteRoot(root); }
+};
+using toolRoot = std::unique_ptr<dbRoot, toolRootDeleter>;
+
+// Loads the definition file into a fresh root: io.definitionBytes when set,
+// else the file at path, opened as raw bytes. Null on failure, reported:
+// "Error opening file <path>\n" on openReports when the file cannot be opened
+// (the extractors report it on standard output, quernel on standard error),
+// or the reader's own reports followed by errPrintf(status, toolSource, line,
+// "dbRead"), line being the caller's.
+toolRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
+                        const char* toolSource, int line = __builtin_LINE());
