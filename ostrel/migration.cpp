@@ -4,6 +4,7 @@
 #include "fileNames.h"
 #include "staging.h"
 #include "toolCalls.h"
+#include "toolIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,9 +60,10 @@ std::unique_ptr<dbRoot> loadRoot(const std::vector<uint8_t>& bytes, FILE* diagno
         status = -1;
         return nullptr;
     }
-    FILE* const previous = errSetThreadStream(diagnostics);
-    status = dbRead(root.get(), stream);
-    (void)errSetThreadStream(previous);
+    {
+        const errStreamScope reports(diagnostics);
+        status = dbRead(root.get(), stream);
+    }
     (void)std::fclose(stream);
     return status == 0 ? std::move(root) : nullptr;
 }

@@ -1,9 +1,8 @@
 #include "toolCalls.h"
 
-#include "errPrintf.h"
-#include "extractorRuns.h"
+#include "extractorRun.h"
+#include "generator.h"
 #include "pellumRun.h"
-#include "quernelRun.h"
 #include "toolIo.h"
 
 #include <cerrno>
@@ -124,9 +123,8 @@ int runDefinitionTool(toolKind tool, const std::vector<std::string>& arguments,
     io.definitionBytes = &definitionBytes;
     argumentVector argv(arguments);
 
-    // The run routes the library's reports on this thread to its own stream;
-    // they come back here before that stream is closed.
-    FILE* const previous = errSetThreadStream(stream.get());
+    // Each run points the library's reports on this thread at io.err and
+    // puts the thread's stream back when it returns.
     int status = -1;
     switch (tool) {
     case toolKind::darrow:
@@ -144,7 +142,6 @@ int runDefinitionTool(toolKind tool, const std::vector<std::string>& arguments,
     case toolKind::pellum:
         break;
     }
-    (void)errSetThreadStream(previous);
     stream.moveTo(messages);
     return status;
 }
