@@ -231,7 +231,10 @@ class siteMigration {
 std::string commandLineOf(const conversionJob& job) {
     std::string text;
     for (const std::string& argument : job.arguments) {
-        text += (text.empty() ? "" : " ") + printableName(argument);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += printableName(argument);
     }
     if (job.tool == toolKind::pellum) {
         text += " < " + printableName(job.inputs.front());

@@ -78,8 +78,16 @@ kymsdr::recordTypeSpec recordTypeOf(const std::vector<benchField>& fields) {
 std::string headerOf(const std::string& structName, const std::vector<benchField>& fields) {
     std::string header = "#include \"dbCommon.h\"\ntypedef struct " + structName + " {\n";
     for (const benchField& field : fields) {
-        header += std::string("\t") + field.cType + "\t\t" + lowerCase(field.name) +
-                  (field.size > 0 ? "[" + std::to_string(field.size) + "]" : "") + ";\n";
+        header += '\t';
+        header += field.cType;
+        header += "\t\t";
+        header += lowerCase(field.name);
+        if (field.size > 0) {
+            header += '[';
+            header += std::to_string(field.size);
+            header += ']';
+        }
+        header += ";\n";
     }
     return header + "} " + structName + ";\n";
 }
