@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace pellum {
@@ -38,11 +40,22 @@ std::string fdSink::failureReason() const {
     return lastErrno_ != 0 ? std::strerror(lastErrno_) : std::string();
 }
 
+void outputBuffer::freeStorage::operator()(char* storage) const {
+    std::free(storage);
+}
+
 outputBuffer::outputBuffer(byteSink& sink, std::size_t capacity)
-    : sink_(sink), storage_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+    : sink_(sink), storage_(static_cast<char*>(std::malloc(capacity))), capacity_(capacity) {
+    if (!storage_) {
+        throw std::bad_alloc();
+    }
+}
 
 bool outputBuffer::flush() {
-    if (!failed_ && committed_ > 0 && !sink_.writeAll(storage_.get(), committed_)) {
+    if (committed_ == 0) {
+        return !failed_;
+    }
+    if (!failed_ && !sink_.writeAll(storage_.get(), committed_)) {
         failed_ = true;
     }
     // Committed bytes are gone either way; pending ones move to the front.
@@ -59,9 +72,12 @@ void outputBuffer::makeRoom(std::size_t size) {
     }
     // Pending bytes fill the buffer: a long field line.
     const std::size_t capacity = std::max(2 * capacity_, used_ + size + slack);
-    auto storage = std::make_unique<char[]>(capacity);
-    std::memcpy(storage.get(), storage_.get(), used_);
-    storage_ = std::move(storage);
+    char* storage = static_cast<char*>(std::realloc(storage_.get(), capacity));
+    if (storage == nullptr) {
+        throw std::bad_alloc();
+    }
+    (void)storage_.release();
+    storage_.reset(storage);
     capacity_ = capacity;
 }
 

@@ -71,14 +71,17 @@ class stringSink final : public byteSink {
 // Gathers small writes into large ones. Bytes are appended pending and
 // become part of the output only when committed: a line can be built while
 // its end is not yet known to be good, and dropped if it is not. Pending
-// bytes stay in the buffer, which grows when they fill it. After the first
+// bytes stay in the buffer, which grows when they fill it: a field line of
+// any length is held once, in memory that is touched only as it is written
+// (large blocks are grown by the allocator in place or by remapping, not by
+// a copy beside the old one). After the first
 // failed write every further write is dropped and failed() stays true, so
 // callers may check once per step rather than after every piece of a line.
 class outputBuffer {
   public:
     static constexpr std::size_t defaultCapacity = std::size_t{64} * 1024;
     // Bytes that may be written past the end of a reservation.
-    static constexpr std::size_t slack = 16;
+    static constexpr std::size_t slack = 64;
 
     explicit outputBuffer(byteSink& sink, std::size_t capacity = defaultCapacity);
 
@@ -97,21 +100,32 @@ class outputBuffer {
     }
     // Pending bytes become output.
     void commit() { committed_ = used_; }
+    // Writing in place, for a loop that keeps its position in a register:
+    // where the pending bytes start and end, and the ends of those written
+    // and committed since, both within the last reservation.
+    const char* pendingStart() const { return storage_.get() + committed_; }
+    char* pendingEnd() { return storage_.get() + used_; }
+    void advanceTo(const char* end) { used_ = static_cast<std::size_t>(end - storage_.get()); }
+    void commitTo(const char* end) {
+        committed_ = static_cast<std::size_t>(end - storage_.get());
+    }
     // Pending bytes are dropped.
     void discardPending() { used_ = committed_; }
     std::size_t pendingSize() const { return used_ - committed_; }
-    // The last `size` pending bytes, for changing them in place.
-    char* pendingTail(std::size_t size) { return storage_.get() + used_ - size; }
 
     // Hands the committed bytes to the sink; false once any write has failed.
     bool flush();
     bool failed() const { return failed_; }
 
   private:
+    struct freeStorage {
+        void operator()(char* storage) const;
+    };
+
     void makeRoom(std::size_t size);
 
-    byteSink& sink_;                  // receiver of the committed bytes
-    std::unique_ptr<char[]> storage_; // committed bytes not yet written, then pending ones
+    byteSink& sink_;                              // receiver of the committed bytes
+    std::unique_ptr<char, freeStorage> storage_; // committed bytes not yet written, then pending ones
     std::size_t capacity_;            // size of storage_
     std::size_t used_ = 0;            // bytes of storage_ in use
     std::size_t committed_ = 0;       // of which committed

@@ -1,5 +1,7 @@
 #include "reportParser.h"
 
+#include "fieldPass.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -217,35 +219,34 @@ void writeText(byteSink& sink, std::string_view text) {
 }
 
 // One run of the parser: its stack of states with their values. The field
-// being read is built as a pending line in the output, "\t\tfield(NAME,\""
-// followed by the field text; it is committed when the field is reduced and
-// dropped if an error comes first.
+// being read is built as a pending line in the output (fieldLineWriter); it
+// is committed when the field is reduced and dropped if an error comes first.
 class reportParser {
   public:
-    reportParser(reportScanner& scanner, outputBuffer& output, byteSink& errors)
-        : scanner_(scanner), output_(output), errors_(errors) {}
+    reportParser(reportScanner& scanner, outputBuffer& output, byteSink& errors, bool fieldPass)
+        : scanner_(scanner), output_(output), errors_(errors), fieldLine_(output),
+          fieldPass_(fieldPass) {}
 
     int run();
 
   private:
     static constexpr std::size_t stackRoom = 500;
+    // What readPastFieldWords returns when the stack has no room left.
+    static constexpr int stackExhausted = -2;
 
     bool push(parserState state);
     void runAction(int rule, std::size_t first);
-    void startField(std::string_view fieldName, bool readableSlack);
-    void addValueWord(std::string_view word, bool hasDot, bool readableSlack);
-    void endField();
-    void startNextField(std::string_view fieldName, std::string_view words);
     int readPastFieldWords();
     int stop();
 
     reportScanner& scanner_;
     outputBuffer& output_;
     byteSink& errors_;
+    fieldLineWriter fieldLine_;                   // the line of the field being read
+    bool fieldPass_;                              // field lines are taken by the second pass
     std::size_t top_ = 0;                         // index of the current state
     std::array<parserState, stackRoom> states_{}; // the parse stack
     std::array<std::string, stackRoom> values_{}; // one text per stack entry
-    std::size_t fieldTextStart_ = 0;              // pending bytes before the field text
 };
 
 bool reportParser::push(parserState state) {
@@ -255,76 +256,6 @@ bool reportParser::push(parserState state) {
     }
     states_[++top_] = state;
     return true;
-}
-
-// Copies `text` to `to` in whole steps of `slack` bytes, rounding its size
-// up, when `readableSlack` says that so much can be read after it; the
-// output has as much room after every reservation. Short, varying sizes
-// are the common case, and fixed-size steps spare them a library call.
-static_assert(reportScanner::tokenSlack >= outputBuffer::slack);
-void copyText(char* to, std::string_view text, bool readableSlack) {
-    if (!readableSlack) {
-        std::memcpy(to, text.data(), text.size());
-        return;
-    }
-    for (std::size_t at = 0; at < text.size(); at += outputBuffer::slack) {
-        std::memcpy(to + at, text.data() + at, outputBuffer::slack);
-    }
-}
-
-// `readableSlack`: the text given comes from the scanner's buffer, with
-// tokenSlack characters after it that may be read.
-void reportParser::startField(std::string_view fieldName, bool readableSlack) {
-    output_.append("\t\tfield(");
-    copyText(output_.reserve(fieldName.size()), fieldName, readableSlack);
-    output_.advance(fieldName.size());
-    output_.append(",\"");
-    fieldTextStart_ = output_.pendingSize();
-}
-
-void reportParser::addValueWord(std::string_view word, bool hasDot, bool readableSlack) {
-    const linkOptionDots option = hasDot ? findLinkOption(word) : linkOptionDots{};
-    const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
-    // The blank is always stored and kept only when wanted: the word
-    // overwrites it otherwise.
-    char* text = output_.reserve(word.size() + 1);
-    *text = ' ';
-    text += blank ? 1 : 0;
-    copyText(text, word, readableSlack);
-    if (option.found()) {
-        text[option.firstDot] = ' ';
-        text[option.secondDot] = ' ';
-    }
-    output_.advance(word.size() + (blank ? 1 : 0));
-}
-
-// endField(), then startField() and addValueWord() of the new field's first
-// plain words, both from the scanner's buffer: one reservation for it all.
-void reportParser::startNextField(std::string_view fieldName, std::string_view words) {
-    static constexpr std::string_view fieldEnd = "\")\n";
-    static constexpr std::string_view fieldStart = "\t\tfield(";
-    static constexpr std::string_view nameEnd = ",\"";
-    char* text = output_.reserve(fieldEnd.size() + fieldStart.size() + fieldName.size() +
-                                 nameEnd.size() + words.size());
-    std::memcpy(text, fieldEnd.data(), fieldEnd.size());
-    output_.advance(fieldEnd.size());
-    output_.commit();
-    text += fieldEnd.size();
-    std::memcpy(text, fieldStart.data(), fieldStart.size());
-    text += fieldStart.size();
-    copyText(text, fieldName, true);
-    text += fieldName.size();
-    std::memcpy(text, nameEnd.data(), nameEnd.size());
-    text += nameEnd.size();
-    output_.advance(fieldStart.size() + fieldName.size() + nameEnd.size());
-    fieldTextStart_ = output_.pendingSize();
-    copyText(text, words, true);
-    output_.advance(words.size());
-}
-
-void reportParser::endField() {
-    output_.append("\")\n");
-    output_.commit();
 }
 
 // `first` is the stack index of the rule's first right-side symbol.
@@ -348,14 +279,14 @@ void reportParser::runAction(int rule, std::size_t first) {
         output_.commit();
         break;
     case 17:
-        endField();
+        fieldLine_.endField();
         break;
     case 18:
-        startField(values_[first], false);
+        fieldLine_.startField(values_[first], false);
         break;
     case 21: {
         const std::string& word = values_[first];
-        addValueWord(word, word.find('.') != std::string::npos, false);
+        fieldLine_.addValueWord(word, word.find('.') != std::string::npos, false);
         break;
     }
     default:
@@ -366,34 +297,32 @@ void reportParser::runAction(int rule, std::size_t first) {
 // Most tokens are the words and names of fields, so the two steps that bring
 // the stack back to the same field state are taken here directly:
 //  - a WORD is shifted and reduced by rules 21 and 20 to value_words again;
-//    a run of plain words joined by single blanks is all of those steps at
-//    once, and its text is the field text they add;
 //  - a FIELD_NAME after a field that is not the record's first reduces the
 //    field by rules 17 and 16, is shifted, and is reduced by rules 18 and 19
 //    back to field_start value_words.
-// The first other token is returned for the general loop.
+// The second pass takes as many of both as it can at once; the tokens it
+// leaves are taken here one by one. The first other token is returned for
+// the general loop.
 int reportParser::readPastFieldWords() {
-    const bool laterField = states_[top_ - 2] == sFieldList;
-    std::string_view name;
-    std::string_view words;
+    bool laterField = states_[top_ - 2] == sFieldList;
     for (;;) {
-        // Taken only where the next token is a FIELD_NAME, so where the plain
-        // words have all been taken.
-        if (laterField && !output_.failed() && scanner_.takeFieldLine(name, words)) {
-            startNextField(name, words);
-            continue;
-        }
-        words = scanner_.takePlainWords();
-        if (!words.empty()) {
-            addValueWord(words, false, true);
-            continue;
+        if (fieldPass_ && copyFieldLines(scanner_, fieldLine_, laterField)) {
+            // The pass ended the record's first field at the name of the
+            // second and started that: the stack as rules 17 and 15, the
+            // shift of the FIELD_NAME and rules 18 and 19 leave it.
+            states_[top_ - 1] = sFieldList;
+            states_[top_] = sFieldStart;
+            if (!push(sValueWords)) {
+                return stackExhausted;
+            }
+            laterField = true;
         }
         const int token = scanner_.nextReportToken();
         if (token == WORD) {
-            addValueWord(scanner_.tokenText(), scanner_.tokenMayHoldLinkOption(), true);
+            fieldLine_.addValueWord(scanner_.tokenText(), scanner_.tokenMayHoldLinkOption(), true);
         } else if (token == FIELD_NAME && laterField && !output_.failed()) {
-            endField();
-            startField(scanner_.tokenText(), true);
+            fieldLine_.endField();
+            fieldLine_.startField(scanner_.tokenText(), true);
         } else {
             return token;
         }
@@ -418,6 +347,9 @@ int reportParser::run() {
             if (!haveLookahead) {
                 const int token =
                     state == sValueWords ? readPastFieldWords() : scanner_.nextReportToken();
+                if (token == stackExhausted) {
+                    return stop();
+                }
                 if (token == SCAN_FAILED) {
                     stop();
                     writeText(errors_, scanner_.failureMessage());
@@ -474,54 +406,13 @@ void reportSyntaxError(const reportScanner& scanner, byteSink& errors) {
     writeText(errors, line);
 }
 
-linkOptionDots findLinkOption(std::string_view word) {
-    // The options in the order they are searched for, each at its first
-    // place; every one starts with a dot, so only dots need a look.
-    static constexpr std::string_view options[] = {".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS"};
-    std::size_t places[4] = {std::string_view::npos, std::string_view::npos, std::string_view::npos,
-                             std::string_view::npos};
-    for (std::size_t at = 0; at + 6 <= word.size(); ++at) {
-        if (word[at] != '.' || (word[at + 1] != 'P' && word[at + 1] != 'N')) {
-            continue;
-        }
-        const std::string_view rest = word.substr(at);
-        for (std::size_t option = 0; option < 4; ++option) {
-            if (places[option] == std::string_view::npos && rest.starts_with(options[option])) {
-                places[option] = at;
-            }
-        }
-        if (places[0] != std::string_view::npos) {
-            break; // nothing is searched for before the first option
-        }
-    }
-    for (std::size_t option = 0; option < 4; ++option) {
-        if (places[option] != std::string_view::npos) {
-            return {places[option], places[option] + (option < 2 ? 3 : 4)};
-        }
-    }
-    return {};
-}
-
-void appendValueWord(std::string& fieldText, std::string_view word) {
-    const linkOptionDots option = findLinkOption(word);
-    if (!option.found() && !fieldText.empty()) {
-        fieldText.push_back(' ');
-    }
-    const std::size_t base = fieldText.size();
-    fieldText.append(word);
-    if (option.found()) {
-        fieldText[base + option.firstDot] = ' ';
-        fieldText[base + option.secondDot] = ' ';
-    }
-}
-
-int parseReport(reportScanner& scanner, byteSink& outputSink, byteSink& errors) {
+int parseReport(reportScanner& scanner, byteSink& outputSink, byteSink& errors, bool fieldPass) {
     int status = 1;
     bool outOfMemory = false;
     std::unique_ptr<outputBuffer> output;
     try {
         output = std::make_unique<outputBuffer>(outputSink);
-        auto parser = std::make_unique<reportParser>(scanner, *output, errors);
+        auto parser = std::make_unique<reportParser>(scanner, *output, errors, fieldPass);
         status = parser->run();
     } catch (const std::bad_alloc&) {
         outOfMemory = true;

@@ -46,24 +46,12 @@ namespace pellum {
 // `output`, the error line or any failure message to `errors`. Returns 0 when
 // the report was accepted and written, 1 when it stopped at a syntax error,
 // a scanner failure, exhausted memory or a failed write of the output.
-int parseReport(reportScanner& scanner, byteSink& output, byteSink& errors);
+// `fieldPass` false takes every token one by one, without the second pass
+// (fieldPass.h): the same conversion, slower, to check the pass against.
+int parseReport(reportScanner& scanner, byteSink& output, byteSink& errors,
+                bool fieldPass = true);
 
 // Writes "Error line <lines> : <token text>\n" for the scanner's last token.
 void reportSyntaxError(const reportScanner& scanner, byteSink& errors);
-
-// Where the link option of a value word lies: the first of ".PP.MS",
-// ".PP.NMS", ".NPP.MS" and ".NPP.NMS" that the word holds, at its first
-// place, given by the offsets of its two dots.
-struct linkOptionDots {
-    std::size_t firstDot = std::string_view::npos;  // the dot that starts it
-    std::size_t secondDot = std::string_view::npos; // the dot after "PP" or "NPP"
-    bool found() const { return firstDot != std::string_view::npos; }
-};
-linkOptionDots findLinkOption(std::string_view word);
-
-// Adds one value word to a field's text: a word with a link option has its
-// two dots turned into blanks and is joined without a blank; any other word
-// is joined with one blank after earlier text.
-void appendValueWord(std::string& fieldText, std::string_view word);
 
 } // namespace pellum

@@ -1,4 +1,4 @@
-// Scanner of the short-form report.
+// Scanner of the short-form report: its buffer, and its tokens one by one.
 //
 // Tokens, tried at every position in this order, the longest match winning
 // and the earlier pattern winning between matches of the same length:
@@ -25,20 +25,18 @@
 // token scanned so far to the front and asks for
 //   min(8192, 16384 - moved - 1)
 // bytes; when that is 0 or less the token cannot grow and scanning fails.
-// Hence a token may be at most 16381 characters long.
+// Hence a token may be at most 16381 characters long. A refill happens only
+// when a token, or the search for one, runs into the end of the held text.
 //
-// After each refill the held text is classified once, 64 characters to a
-// mask word (word characters, token starts, newlines...); tokens are then
-// taken from the masks with bit operations rather than character by
-// character, and newlines are counted only when the count is asked for.
-//
-// Most of a report is value words separated by single blanks. The masks
-// also mark those blanks, so that the parser can take such a run of words
-// in one piece (takePlainWords) instead of one token at a time, and a line
-// that starts a field together with the run after its name (takeFieldLine).
+// After each refill the first pass (structuralIndex.h) indexes the held
+// text; tokens are taken from its masks with bit searches, and newlines are
+// counted only when the count is asked for. The second pass (fieldPass.h)
+// reads the held text and its masks directly to take most of a record's
+// field lines at once, and tells the scanner where it stopped.
 #pragma once
 
 #include "reportIo.h"
+#include "structuralIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,12 +57,19 @@ enum reportToken : int {
     SCAN_FAILED = -1,
 };
 
+// The held text and its masks as the second pass reads them.
+struct heldTextView {
+    const char* text;        // the character before, the held text, two NULs, then slack
+    const chunkMasks* masks; // the masks of `text`, by chunk of chunkSize characters
+    std::size_t end;         // index of the first NUL end marker
+};
+
 class reportScanner {
   public:
     static constexpr std::size_t bufferCapacity = 16384;
     static constexpr std::size_t maxReadSize = 8192;
     // Characters that may be read past the end of any token's text.
-    static constexpr std::size_t tokenSlack = 16;
+    static constexpr std::size_t tokenSlack = 64;
 
     static constexpr const char* outOfMemoryMessage = "out of dynamic memory in yy_create_buffer()";
     static constexpr const char* overflowMessage = "fatal error - scanner input buffer overflow";
@@ -90,38 +95,27 @@ class reportScanner {
     // False when the text of the last WORD or FIELD_NAME cannot hold a link
     // option: it has no dot followed by 'P' or 'N'.
     bool tokenMayHoldLinkOption() const { return tokenMayHoldLinkOption_; }
-    // Newlines scanned so far: those before the end of the last token.
+    // Newlines scanned so far: those before the scan position, which is the
+    // end of the last token or where the second pass stopped.
     std::int64_t lineCount() const;
-    // Takes the run of words that starts at the next token when the parser
-    // would read them one by one as WORDs joined with one blank each, and
-    // returns its text; returns nothing and takes nothing otherwise. The
-    // words of a run lie in the held text, none of them at a line start,
-    // each ends before the end of the held text, none holds a ':' or a '$'
-    // (so none is a keyword) or a dot before a 'P' or an 'N' (so none has a
-    // link option), and the characters between them are single blanks.
-    // tokenText() is then the run's text.
-    std::string_view takePlainWords();
-    // Most lines of a record are a field name and plain words. When the
-    // next token is a FIELD_NAME that ends before the end of the held text,
-    // takes it, sets `name` to its text and `words` to what takePlainWords()
-    // would take right after it (empty when nothing), and returns true; the
-    // same as nextReportToken() and one takePlainWords() but in one call;
-    // lineCount() is then that after the words, which may begin on a
-    // continuation line. Returns false and takes nothing otherwise.
-    bool takeFieldLine(std::string_view& name, std::string_view& words);
     // Why scanning failed, or null.
     const char* failureMessage() const { return failureMessage_; }
+
+    // For the second pass: the held text, its masks and the scan position;
+    // false when nothing is held (before the first token, after the last).
+    bool viewHeldText(heldTextView& view, std::size_t& position) const;
+    // Moves the scan position on to `position` of the held text; everything
+    // before it has been taken, and it lies no further than the held end.
+    void skipTo(std::size_t position) { seek(position); }
 
   private:
     struct heldText;
     enum class refillResult { more, noMore, failed };
 
     int runToken(std::size_t start, std::size_t end);
-    std::string_view takePlainRun();
-    std::size_t nextEvent();
     int endOfText(int kind);
     refillResult refill(std::size_t& tokenStart);
-    void classifyHeldText(std::size_t changed);
+    void indexHeldText(std::size_t changed);
     void seek(std::size_t position);
     int fail(const char* message, std::size_t position);
 
@@ -134,7 +128,7 @@ class reportScanner {
     bool inputEnded_ = false;              // a read returned nothing: read no more
     bool finished_ = false;                // END_OF_INPUT or SCAN_FAILED returned
     std::string_view tokenText_;           // text of the last token returned
-    bool tokenMayHoldLinkOption_ = false;  // see tokenMayHoldLinkOption(); set for runs
+    bool tokenMayHoldLinkOption_ = false;  // see tokenMayHoldLinkOption()
     std::int64_t linesBefore_ = 0;         // newlines of text no longer held
     const char* failureMessage_ = nullptr; // set when scanning failed
 };

@@ -1,3 +1,4 @@
+#include "fieldPass.h"
 #include "reportParser.h"
 #include "testSources.h"
 
@@ -24,13 +25,21 @@ std::ostream& operator<<(std::ostream& out, const conversionResult& c) {
                << "\nerrors " << testing::PrintToString(c.errors);
 }
 
-conversionResult convert(const std::string& report, std::size_t largestRead = SIZE_MAX) {
+conversionResult convertWith(const std::string& report, std::size_t largestRead, bool fieldPass) {
     scriptedSource source(report, largestRead);
     reportScanner scanner(source);
     stringSink output;
     stringSink errors;
-    const int status = parseReport(scanner, output, errors);
+    const int status = parseReport(scanner, output, errors, fieldPass);
     return {status, output.text, errors.text};
+}
+
+// Converts with the second pass, and checks that taking every token one by
+// one gives the same.
+conversionResult convert(const std::string& report, std::size_t largestRead = SIZE_MAX) {
+    const conversionResult result = convertWith(report, largestRead, true);
+    EXPECT_EQ(convertWith(report, largestRead, false), result) << "tokens one by one";
+    return result;
 }
 
 const std::string tanksReport = "  SHORT FORM REPORT OF TANKS\n"

@@ -1,0 +1,258 @@
+#include "fieldPass.h"
+
+#include "structuralIndex.h"
+
+#include <cstring>
+
+namespace pellum {
+namespace {
+
+// Texts from the held text are copied in whole steps of this many bytes,
+// their sizes rounded up: short, varying sizes are the common case, and one
+// fixed-size copy spares them a library call and a branch on the size. The
+// held text has as much readable after every token, the output as much room
+// after every reservation.
+constexpr std::size_t copyStep = 64;
+static_assert(reportScanner::tokenSlack >= copyStep && outputBuffer::slack >= copyStep);
+
+void copyHeldText(char* to, const char* from, std::size_t size) {
+    std::memcpy(to, from, copyStep);
+    for (std::size_t at = copyStep; at < size; at += copyStep) {
+        std::memcpy(to + at, from + at, copyStep);
+    }
+}
+
+void copyText(char* to, const char* from, std::size_t size, bool fromHeldText) {
+    if (fromHeldText) {
+        copyHeldText(to, from, size);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
+// Whether a word that holds a ':' or a '$' is a keyword: the grammar then
+// takes it as a token of its own.
+bool isKeyword(std::string_view word, bool atLineStart) {
+    return word == "Type:" || word == "$$end" || (atLineStart && word == "PV:");
+}
+
+} // namespace
+
+linkOptionDots findLinkOption(std::string_view word) {
+    // The options in the order they are searched for, each at its first
+    // place; every one starts with a dot, so only dots need a look.
+    static constexpr std::string_view options[] = {".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS"};
+    std::size_t places[4] = {std::string_view::npos, std::string_view::npos, std::string_view::npos,
+                             std::string_view::npos};
+    for (std::size_t at = 0; at + 6 <= word.size(); ++at) {
+        if (word[at] != '.' || (word[at + 1] != 'P' && word[at + 1] != 'N')) {
+            continue;
+        }
+        const std::string_view rest = word.substr(at);
+        for (std::size_t option = 0; option < 4; ++option) {
+            if (places[option] == std::string_view::npos && rest.starts_with(options[option])) {
+                places[option] = at;
+            }
+        }
+        if (places[0] != std::string_view::npos) {
+            break; // nothing is searched for before the first option
+        }
+    }
+    for (std::size_t option = 0; option < 4; ++option) {
+        if (places[option] != std::string_view::npos) {
+            return {places[option], places[option] + (option < 2 ? 3 : 4)};
+        }
+    }
+    return {};
+}
+
+void appendValueWord(std::string& fieldText, std::string_view word) {
+    const linkOptionDots option = findLinkOption(word);
+    if (!option.found() && !fieldText.empty()) {
+        fieldText.push_back(' ');
+    }
+    const std::size_t base = fieldText.size();
+    fieldText.append(word);
+    if (option.found()) {
+        fieldText[base + option.firstDot] = ' ';
+        fieldText[base + option.secondDot] = ' ';
+    }
+}
+
+void fieldLineWriter::startField(std::string_view fieldName, bool fromHeldText) {
+    output_.append("\t\tfield(");
+    copyText(output_.reserve(fieldName.size()), fieldName.data(), fieldName.size(), fromHeldText);
+    output_.advance(fieldName.size());
+    output_.append(",\"");
+    fieldTextStart_ = output_.pendingSize();
+}
+
+void fieldLineWriter::addValueWord(std::string_view word, bool mayHoldLinkOption,
+                                   bool fromHeldText) {
+    const linkOptionDots option = mayHoldLinkOption ? findLinkOption(word) : linkOptionDots{};
+    const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
+    // The blank is always stored and kept only when wanted: the word
+    // overwrites it otherwise.
+    char* text = output_.reserve(word.size() + 1);
+    *text = ' ';
+    text += blank ? 1 : 0;
+    copyText(text, word.data(), word.size(), fromHeldText);
+    if (option.found()) {
+        text[option.firstDot] = ' ';
+        text[option.secondDot] = ' ';
+    }
+    output_.advance(word.size() + (blank ? 1 : 0));
+}
+
+void fieldLineWriter::addPlainWords(const char* words, std::size_t size) {
+    const bool blank = output_.pendingSize() != fieldTextStart_;
+    char* text = output_.reserve(size + 1);
+    *text = ' ';
+    text += blank ? 1 : 0;
+    copyText(text, words, size, true);
+    output_.advance(size + (blank ? 1 : 0));
+}
+
+void fieldLineWriter::endField() {
+    output_.append("\")\n");
+    output_.commit();
+}
+
+fieldLineWriter::runCursor fieldLineWriter::beginRuns(std::size_t room) {
+    char* out = output_.reserve(room);
+    const char* pending = output_.pendingStart();
+    return {out, pending + fieldTextStart_, pending};
+}
+
+void fieldLineWriter::endRuns(const runCursor& cursor) {
+    output_.advanceTo(cursor.out);
+    output_.commitTo(cursor.committed);
+    fieldTextStart_ = static_cast<std::size_t>(cursor.fieldText - output_.pendingStart());
+}
+
+namespace {
+
+// Output of a run at most, besides the run itself: "\")\n\t\tfield(" before
+// it and ",\"" after.
+constexpr std::size_t runOverhead = 13;
+// Characters of held text the inner loop starts runs in between two
+// reservations.
+constexpr std::size_t sliceSize = 512;
+
+// Writes a run of held text that is either a field name, which completes
+// the field line before it (committed) and starts the next, or plain words,
+// joined to any earlier text of the field by one blank. Without a branch on
+// which: the separation before the run is one 16-byte store of one of three.
+void putRun(fieldLineWriter::runCursor& cursor, const char* run, std::size_t size,
+            bool isFieldName) {
+    static constexpr char separations[3][16] = {"", " ", "\")\n\t\tfield("};
+    static constexpr std::size_t separationSizes[3] = {0, 1, 11};
+    static constexpr std::size_t lineEndSize = 3; // "\")\n"
+    const std::size_t kind =
+        isFieldName ? 2 : static_cast<std::size_t>(cursor.out != cursor.fieldText);
+    std::memcpy(cursor.out, separations[kind], sizeof separations[kind]);
+    cursor.committed = isFieldName ? cursor.out + lineEndSize : cursor.committed;
+    char* text = cursor.out + separationSizes[kind];
+    copyHeldText(text, run, size);
+    text += size;
+    // After a field name its text opens; stored always, kept when wanted.
+    std::memcpy(text, ",\"", 2);
+    text += isFieldName ? 2 : 0;
+    cursor.fieldText = isFieldName ? text : cursor.fieldText;
+    cursor.out = text;
+}
+
+// The inner loop: takes the runs that start before `limit` while each is
+// plain words or a field name that may end the field (`laterField`), whole
+// in the held text. Returns where it stopped: at `limit` or past it when
+// it took all of them, before the first it could not take otherwise.
+std::size_t copyRuns(const heldTextView& held, std::size_t at, std::size_t limit,
+                     fieldLineWriter& writer, bool laterField) {
+    const chunkMasks* masks = held.masks;
+    // Every run that starts before the limit lies in the held text.
+    fieldLineWriter::runCursor cursor =
+        writer.beginRuns(runOverhead * (limit - at + 1) + (held.end - at));
+    while (at < limit) {
+        // The next run of words, or a form feed or NUL: the end marker is a
+        // NUL, so the search ends there at the latest. Every separator but a
+        // joint ends the run, and so does a character that may start a
+        // keyword or a link option.
+        const std::size_t start = firstSetNear(masks, &chunkMasks::events, at);
+        const std::size_t end = firstSetNear(masks, &chunkMasks::plainEnds, start);
+        const bool isFieldName = maskBitAt(masks, &chunkMasks::lineStarts, start) &
+                                 maskBitAt(masks, &chunkMasks::fieldNameEnds, end);
+        if (!((end != start) & (end < held.end) & maskBitAt(masks, &chunkMasks::separators, end) &
+              (laterField | !isFieldName))) {
+            break;
+        }
+        putRun(cursor, held.text + start, end - start, isFieldName);
+        at = end;
+    }
+    writer.endRuns(cursor);
+    return at;
+}
+
+} // namespace
+
+bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField) {
+    heldTextView held{};
+    std::size_t at = 0; // everything before it is taken
+    if (!scanner.viewHeldText(held, at)) {
+        return false;
+    }
+    const char* text = held.text;
+    const chunkMasks* masks = held.masks;
+    bool secondFieldStarted = false;
+    while (!writer.failed()) {
+        const std::size_t limit = at + sliceSize;
+        at = copyRuns(held, at, limit, writer, laterField);
+        if (at >= limit) {
+            continue;
+        }
+        // What the inner loop does not take.
+        const std::size_t start = firstSetFrom(masks, &chunkMasks::events, at);
+        const std::size_t end = firstSetFrom(masks, &chunkMasks::plainEnds, start);
+        const bool atLineStart = maskBitAt(masks, &chunkMasks::lineStarts, start);
+        const bool isFieldName =
+            atLineStart && maskBitAt(masks, &chunkMasks::fieldNameEnds, end);
+        if (maskBitAt(masks, &chunkMasks::separators, start) || end >= held.end) {
+            // A form feed, a NUL, the end marker, or a run that might go on
+            // after a refill: the words before its last joint are whole.
+            const std::size_t joint = lastSetBefore(masks, &chunkMasks::joints, start, end);
+            if (joint != end && !isFieldName) {
+                writer.addPlainWords(text + start, joint - start);
+                at = joint;
+            }
+            break;
+        }
+        if (isFieldName) {
+            // The record's first field ends here; the parser's stack must
+            // change before the second goes on.
+            writer.endField();
+            writer.startField(std::string_view(text + start, end - start), true);
+            at = end;
+            secondFieldStarted = true;
+            break;
+        }
+        // The run stops inside a word that may be a keyword or hold a link
+        // option: the words before it are plain, and it gets a look of its
+        // own.
+        const std::size_t joint = lastSetBefore(masks, &chunkMasks::joints, start, end);
+        if (joint != end) {
+            writer.addPlainWords(text + start, joint - start);
+            at = joint;
+            continue;
+        }
+        const std::size_t wordEnd = firstSetFrom(masks, &chunkMasks::separators, start);
+        const std::string_view word(text + start, wordEnd - start);
+        if (wordEnd >= held.end || isKeyword(word, atLineStart)) {
+            break;
+        }
+        writer.addValueWord(word, true, true);
+        at = wordEnd;
+    }
+    scanner.skipTo(at);
+    return secondFieldStarted;
+}
+
+} // namespace pellum

@@ -1,0 +1,92 @@
+// Second pass of the report converter: field lines from the structural
+// index, and the writing of a field's line.
+//
+// Most of a report is field lines: a field name at a line start, then the
+// words of its value on the same and the following lines. Where the parser
+// has read a field's words so far (its value_words state), copyFieldLines
+// takes as many more as it can from the scanner's held text, visiting only
+// the positions that the first pass marked (structuralIndex.h):
+//   - a run of plain words, joined by single blanks, is copied whole;
+//   - any other run of separators becomes one blank (none before the first
+//     word of a field, nor before a word that holds a link option);
+//   - a word that may be a keyword or hold a link option gets a look of its
+//     own: its link option is rewritten, a keyword stops the pass;
+//   - a field name at a line start ends the field's line and starts the
+//     next one, where the field is not its record's first.
+// It stops before anything else (a form feed or a NUL, a keyword, a word
+// that runs into the end of the held text and so needs a refill, a failed
+// write), and after the field name that ends a record's first field, and
+// leaves that to
+// the token scanner and the grammar. What it takes stands exactly for the
+// tokens it covers: the parser would have shifted and reduced them to the
+// same output, and the scanner's position and line count are where they
+// would have been.
+#pragma once
+
+#include "reportIo.h"
+#include "reportScanner.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pellum {
+
+// Where the link option of a value word lies: the first of ".PP.MS",
+// ".PP.NMS", ".NPP.MS" and ".NPP.NMS" that the word holds, at its first
+// place, given by the offsets of its two dots.
+struct linkOptionDots {
+    std::size_t firstDot = std::string_view::npos;  // the dot that starts it
+    std::size_t secondDot = std::string_view::npos; // the dot after "PP" or "NPP"
+    bool found() const { return firstDot != std::string_view::npos; }
+};
+linkOptionDots findLinkOption(std::string_view word);
+
+// Adds one value word to a field's text: a word with a link option has its
+// two dots turned into blanks and is joined without a blank; any other word
+// is joined with one blank after earlier text.
+void appendValueWord(std::string& fieldText, std::string_view word);
+
+// Builds the line of the field being read as pending output,
+// "\t\tfield(NAME,\"" and then the field text word by word; endField()
+// completes and commits it, and an error before that leaves it to be
+// dropped. Texts marked `fromHeldText` lie in the scanner's held text, which
+// has reportScanner::tokenSlack readable characters after them.
+class fieldLineWriter {
+  public:
+    explicit fieldLineWriter(outputBuffer& output) : output_(output) {}
+
+    void startField(std::string_view fieldName, bool fromHeldText);
+    // Adds a WORD; `mayHoldLinkOption` false when it has no dot before a
+    // 'P' or an 'N'.
+    void addValueWord(std::string_view word, bool mayHoldLinkOption, bool fromHeldText);
+    // Adds words joined by single blanks, none with a link option, from
+    // the held text: the same as adding each of them.
+    void addPlainWords(const char* words, std::size_t size);
+    // For the second pass's inner loop, which keeps its place in the output
+    // in registers: beginRuns() reserves `room` bytes and says where they
+    // go, endRuns() takes back what was written and committed since.
+    struct runCursor {
+        char* out;             // where the next byte goes
+        const char* fieldText; // where the text of the field being read starts
+        const char* committed; // end of the committed bytes
+    };
+    runCursor beginRuns(std::size_t room);
+    void endRuns(const runCursor& cursor);
+    void endField();
+    // A write of the output has failed.
+    bool failed() const { return output_.failed(); }
+
+  private:
+    outputBuffer& output_;
+    std::size_t fieldTextStart_ = 0; // pending bytes before the field text
+};
+
+// Takes field lines and value words from the scanner's position on, as
+// described above, and leaves the scanner where it stopped. `laterField`:
+// the field being read is not its record's first. In a record's first field
+// it stops right after starting the second, and returns true: the parser's
+// stack then changes as the grammar's reductions would change it.
+bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField);
+
+} // namespace pellum

@@ -1,0 +1,115 @@
+// First pass of the report converter: the structural index of the held text.
+//
+// Each refill of the scanner's buffer turns the text, 64 characters at a
+// time, into one mask word per kind of structural position (chunkMasks.h):
+// line starts, characters of field names, separators (blanks, quotes and the
+// other characters that vanish), joints between plain words, and the places
+// where a keyword or a link option can start. The second pass (fieldPass.h)
+// and the token scanner (reportScanner.h) then find every position they act
+// on with a bit search instead of looking at the characters between them.
+//
+// The classification is written once, over the width of the vector unit
+// (chunkClassifier.h); the widest variant this processor runs is chosen at
+// run time. Every variant gives the same masks.
+//
+// The masks of a chunk depend on its own 64 characters, the one before it
+// (for word starts, joints and line starts) and the one after it (for joints
+// and link options), nothing else: a chunk is classified again whenever one
+// of those changes.
+#pragma once
+
+#include "chunkMasks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace pellum {
+
+// One way of classifying: the vector width and the instructions it needs.
+struct indexVariant {
+    const char* name;    // "portable", "sse2", "avx2", "avx512bw"
+    unsigned width;      // bytes classified a step
+    indexFunction index; // the classification
+};
+
+// The variants this processor can run, the fastest last.
+std::span<const indexVariant> runnableIndexVariants();
+
+// The fastest of them, chosen once.
+indexFunction bestIndexFunction();
+
+// Searches over masks that cover a text chunk by chunk; `kind` picks the
+// mask, as in &chunkMasks::separators.
+using maskKind = std::uint64_t chunkMasks::*;
+
+// Whether the bit of `position` is set.
+inline bool maskBitAt(const chunkMasks* masks, maskKind kind, std::size_t position) {
+    return ((masks[position / chunkSize].*kind >> (position % chunkSize)) & 1) != 0;
+}
+
+// The first set bit at or after `from`; one must be set.
+inline std::size_t firstSetFrom(const chunkMasks* masks, maskKind kind, std::size_t from) {
+    std::size_t chunk = from / chunkSize;
+    std::uint64_t bits = masks[chunk].*kind & (~std::uint64_t{0} << (from % chunkSize));
+    while (bits == 0) {
+        bits = masks[++chunk].*kind;
+    }
+    return chunk * chunkSize + static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+// The same when the bit lies within 64 positions, as it nearly always does:
+// the two mask words around `from` are read as one, with no loop. The mask
+// word after that of `from` must exist.
+inline std::size_t firstSetNear(const chunkMasks* masks, maskKind kind, std::size_t from) {
+    const std::size_t chunk = from / chunkSize;
+    const unsigned __int128 window =
+        (static_cast<unsigned __int128>(masks[chunk + 1].*kind) << chunkSize) | masks[chunk].*kind;
+    const auto bits = static_cast<std::uint64_t>(window >> (from % chunkSize));
+    if (bits != 0) {
+        return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    return firstSetFrom(masks, kind, from + chunkSize);
+}
+
+// The number of set bits. Without a population count instruction in the
+// baseline instruction set the builtin is a library call; this is as short
+// and is inlined.
+inline int countBits(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+
+// Calls visit(chunk, bits) for the bits from `from` up to, not including,
+// `to`, chunk by chunk.
+template <typename visitor>
+void forBitsBetween(std::size_t from, std::size_t to, const visitor& visit) {
+    while (from < to) {
+        const std::size_t chunk = from / chunkSize;
+        const std::size_t chunkEnd = (chunk + 1) * chunkSize;
+        std::uint64_t bits = ~std::uint64_t{0} << (from % chunkSize);
+        if (to < chunkEnd) {
+            bits &= (std::uint64_t{1} << (to % chunkSize)) - 1;
+        }
+        visit(chunk, bits);
+        from = chunkEnd;
+    }
+}
+
+// The last set bit from `from` up to, not including, `to`, or `to` when
+// there is none.
+inline std::size_t lastSetBefore(const chunkMasks* masks, maskKind kind, std::size_t from,
+                                 std::size_t to) {
+    std::size_t last = to;
+    forBitsBetween(from, to, [&](std::size_t chunk, std::uint64_t bits) {
+        bits &= masks[chunk].*kind;
+        if (bits != 0) {
+            last = chunk * chunkSize + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+        }
+    });
+    return last;
+}
+
+} // namespace pellum

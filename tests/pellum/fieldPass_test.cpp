@@ -1,0 +1,90 @@
+#include "fieldPass.h"
+#include "testSources.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pellum {
+namespace {
+
+using test::scriptedSource;
+
+struct passOutcome {
+    std::string written; // the pending field line after the pass
+    std::string next;    // text of the token the pass left, "" at the end
+    std::int64_t lines;  // newlines before where it stopped
+
+    bool operator==(const passOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const passOutcome& outcome) {
+    return out << testing::PrintToString(outcome.written) << " then "
+               << testing::PrintToString(outcome.next) << " at line " << outcome.lines;
+}
+
+// Reads the field name that starts `report`, runs the pass once on the
+// held text, and says what it wrote and what it left.
+passOutcome runPass(const std::string& report, bool laterField) {
+    scriptedSource source(report);
+    reportScanner scanner(source);
+    EXPECT_EQ(scanner.nextReportToken(), FIELD_NAME);
+    stringSink sink;
+    outputBuffer output(sink);
+    fieldLineWriter writer(output);
+    writer.startField(scanner.tokenText(), true);
+    copyFieldLines(scanner, writer, laterField);
+    const std::int64_t lines = scanner.lineCount();
+    output.commit();
+    output.flush();
+    scanner.nextReportToken();
+    return {sink.text, std::string(scanner.tokenText()), lines};
+}
+
+// Where the pass stops and what it writes up to there, for each shape of
+// field text it meets.
+TEST(fieldPass, takesFieldLinesUpToWhatNeedsTheGrammar) {
+    struct tableCase {
+        const char* name;
+        std::string report; // after the field name "A"
+        passOutcome later;  // the field is not its record's first
+    };
+    const std::string nul(1, '\0');
+    const std::vector<tableCase> cases = {
+        {"plainRunsAndContinuations",
+         " a b  c\n  d\te\n$$end\n",
+         {"\t\tfield(A,\"a b c d e", "$$end", 1}},
+        {"nextFieldLines",
+         " a\nB b c\nC\nD\n d\n\f",
+         {"\t\tfield(A,\"a\")\n\t\tfield(B,\"b c\")\n\t\tfield(C,\"\")\n\t\tfield(D,\"d", "\f", 4}},
+        {"quotesAndControlsVanish",
+         " \"a\"\r\nB\x01x`y\\z\x7f\r\n$$end",
+         {"\t\tfield(A,\"a\")\n\t\tfield(B,\"x y z", "$$end", 1}},
+        {"linkOptionsApartAndJoined",
+         " r.VAL .PP.MS\nB r.VAL.NPP.NMS s.PP x\n$$end",
+         {"\t\tfield(A,\"r.VAL PP MS\")\n\t\tfield(B,\"r.VAL NPP NMS s.PP x", "$$end", 1}},
+        {"wordsWithColonsOrDollarsAreWords",
+         " a:b $$ x$$end\n PV: Type:x\nType:",
+         {"\t\tfield(A,\"a:b $$ x$$end PV: Type:x", "Type:", 1}},
+        {"keywordsStopIt", " a Type: b\n", {"\t\tfield(A,\"a", "Type:", 0}},
+        {"pvTagAtLineStartStopsIt", " a\nPV: r\n", {"\t\tfield(A,\"a", "PV:", 0}},
+        {"nulStopsIt", " a" + nul + "b\n", {"\t\tfield(A,\"a", "b", 0}},
+        {"wordsAtLineStartThatAreNoNames",
+         " a\nBc d\nB:\nB\xc3\xa9\n$$end",
+         {"\t\tfield(A,\"a Bc d B: B\xc3\xa9", "$$end", 3}},
+        // The last word or name of the held text might go on after a refill.
+        {"lastWordLeft", " a b", {"\t\tfield(A,\"a", "b", 0}},
+        {"lastNameLeft", " a\nB", {"\t\tfield(A,\"a", "B", 0}},
+    };
+    for (const tableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runPass("A" + c.report, true), c.later);
+    }
+    // In a record's first field, it stops right after the second starts.
+    EXPECT_EQ(runPass("A a b\n c\nB d\n", false),
+              (passOutcome{"\t\tfield(A,\"a b c\")\n\t\tfield(B,\"", "d", 2}));
+}
+
+} // namespace
+} // namespace pellum

@@ -1,0 +1,120 @@
+#include "structuralIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace pellum {
+namespace {
+
+bool isWord(unsigned char c) {
+    return c > ' ' && c != '"' && c != '\\' && c != '`' && c != 127;
+}
+
+bool isFieldNameCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// The masks of `text` worked out one character at a time.
+std::vector<chunkMasks> referenceMasks(const std::string& text, std::size_t chunks) {
+    std::vector<chunkMasks> masks(chunks, chunkMasks{});
+    for (std::size_t at = 0; at < chunks * chunkSize; ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const bool wordBefore = at > 0 && isWord(static_cast<unsigned char>(text[at - 1]));
+        const bool wordAfter = isWord(static_cast<unsigned char>(text[at + 1]));
+        const auto set = [&](std::uint64_t chunkMasks::*kind, bool value) {
+            masks[at / chunkSize].*kind |= std::uint64_t{value} << (at % chunkSize);
+        };
+        // A FIELD_NAME ends here when field-name characters from a line
+        // start reach up to this separator.
+        std::size_t nameStart = at;
+        while (nameStart > 0 && isFieldNameCharacter(text[nameStart - 1])) {
+            --nameStart;
+        }
+        const bool fieldNameEnd = !isWord(c) && nameStart < at && nameStart > 0 &&
+                                  text[nameStart - 1] == '\n';
+        const bool joint = c == ' ' && wordBefore && wordAfter && !fieldNameEnd;
+        const bool special =
+            c == ':' || c == '$' || (c == '.' && (text[at + 1] == 'P' || text[at + 1] == 'N'));
+        set(&chunkMasks::separators, !isWord(c));
+        set(&chunkMasks::newlines, c == '\n');
+        set(&chunkMasks::lineStarts, at > 0 && text[at - 1] == '\n');
+        set(&chunkMasks::notFieldName, !isFieldNameCharacter(static_cast<char>(c)));
+        set(&chunkMasks::events, (isWord(c) && !wordBefore) || c == '\f' || c == 0);
+        set(&chunkMasks::fieldNameEnds, fieldNameEnd);
+        set(&chunkMasks::joints, joint);
+        set(&chunkMasks::plainEnds, (!isWord(c) && !joint) || special);
+    }
+    return masks;
+}
+
+std::string describe(const chunkMasks& m) {
+    char line[240];
+    (void)std::snprintf(line, sizeof line, "sep %016llx nl %016llx ls %016llx nf %016llx "
+                        "ev %016llx fe %016llx jt %016llx pe %016llx",
+                        static_cast<unsigned long long>(m.separators),
+                        static_cast<unsigned long long>(m.newlines),
+                        static_cast<unsigned long long>(m.lineStarts),
+                        static_cast<unsigned long long>(m.notFieldName),
+                        static_cast<unsigned long long>(m.events),
+                        static_cast<unsigned long long>(m.fieldNameEnds),
+                        static_cast<unsigned long long>(m.joints),
+                        static_cast<unsigned long long>(m.plainEnds));
+    return line;
+}
+
+// Every variant the processor runs gives the reference masks: on every byte
+// value, and on the characters that matter most, at every place of a chunk
+// and across chunk boundaries.
+TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
+    std::vector<std::string> texts;
+    std::string allBytes;
+    for (int c = 0; c < 256; ++c) {
+        allBytes += static_cast<char>(c);
+        allBytes += static_cast<char>(255 - c);
+    }
+    texts.push_back(allBytes);
+    // Field names that run over chunk boundaries, from line starts or not.
+    texts.push_back("\n" + std::string(150, 'A') + " x\n" + std::string(100, 'B') + "c\n" +
+                    std::string(70, '_') + std::string(70, 'C') + "\n" + std::string(130, 'D'));
+    // Random runs of the characters the masks tell apart.
+    const std::string alphabet = std::string("aZ9_ .PN:$\n\f\"\\`\x7f\x80\xff\t", 21) + '\0';
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        for (int i = 0; i < 700; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += alphabet[(state >> 16) % alphabet.size()];
+        }
+        texts.push_back(text);
+    }
+    for (const indexVariant& variant : runnableIndexVariants()) {
+        SCOPED_TRACE(variant.name);
+        for (const std::string& text : texts) {
+            const std::size_t chunks = text.size() / chunkSize;
+            // The classification reads the character after the last chunk.
+            const std::string padded = text + std::string(chunkSize, '\0');
+            const std::vector<chunkMasks> expected = referenceMasks(padded, chunks);
+            std::vector<chunkMasks> masks(chunks + 1);
+            variant.index(padded.data(), 0, chunks, masks.data());
+            for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+                ASSERT_EQ(describe(masks[chunk]), describe(expected[chunk])) << "chunk " << chunk;
+            }
+            // A range that starts later gives the same masks.
+            std::vector<chunkMasks> later(chunks + 1);
+            variant.index(padded.data(), 3, chunks, later.data());
+            EXPECT_EQ(describe(later[5]), describe(expected[5]));
+        }
+    }
+}
+
+TEST(structuralIndex, widestVariantIsChosen) {
+    EXPECT_EQ(bestIndexFunction(), runnableIndexVariants().back().index);
+    EXPECT_STREQ(runnableIndexVariants().front().name, "portable");
+}
+
+} // namespace
+} // namespace pellum
