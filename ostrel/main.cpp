@@ -53,7 +53,9 @@ and ends by the signal.)";
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int runProgram(int argc, char** argv) {
     static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to it");
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     migrationOptions options;
@@ -104,4 +106,17 @@ int main(int argc, char** argv) {
         (void)std::raise(stopSignal);
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception& error) {
+        // Out of memory, most likely. Outputs only ever move into place
+        // complete, so whatever was written is whole.
+        (void)std::fprintf(stderr, "ostrel: stopped: %s\n", error.what());
+        return migrationIncomplete;
+    }
 }

@@ -50,6 +50,7 @@ int runProgram(const std::vector<std::string>& arguments, const fs::path& direct
             _exit(126);
         }
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }

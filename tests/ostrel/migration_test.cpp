@@ -319,13 +319,13 @@ TEST(migration, namesFromTheFileNeverBecomePaths) {
     for (const auto& [name, bytes] : entriesOf(output)) {
         EXPECT_TRUE(name == manifestName || !name.ends_with("Record.dbd")) << name;
     }
-    for (const char* line : {
+    const std::string notPrintable = "the name holds a byte that is not printable (0xC3)";
+    for (const std::string& line : std::vector<std::string>{
              "  record type .. (index 1): the name is \"..\", which names a folder\n",
              "  record type . (index 2): the name is \".\", which names a folder\n",
              "  record type ../escape (index 3): the name holds a \"/\"\n",
              "  record type bad\\x01 (index 4): the name holds a control character (0x01)\n",
-             "  record type caf\\xC3\\xA9 (index 5): the name holds a byte that is not printable "
-             "(0xC3)\n",
+             "  record type caf\\xC3\\xA9 (index 5): " + notPrintable + "\n",
              "  record type \"\" (index 6): the name is empty\n",
          }) {
         EXPECT_NE(result.summary.find(line), std::string::npos) << line << result.summary;

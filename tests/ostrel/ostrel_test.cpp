@@ -195,7 +195,7 @@ TEST_P(interruptedRun, leavesNoFinishedLookingFile) {
     }));
     (void)fcntl(writer, F_SETFL, 0);
     std::string records;
-    for (int i = 0; records.size() < 512 * 1024; ++i) {
+    for (int i = 0; records.size() < std::size_t{512} * 1024; ++i) {
         records +=
             "PV: tank" + std::to_string(i) + ":level Type: ai\nDESC level of a tank\n$$end\n";
     }
