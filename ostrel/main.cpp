@@ -34,7 +34,13 @@ void catchStopSignals() {
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        (void)sigaction(signal, &action, nullptr);
+        struct sigaction before = {};
+        (void)sigaction(signal, &action, &before);
+        // A signal ignored when the program started (a background job of a
+        // script) stays ignored.
+        if (before.sa_handler == SIG_IGN) {
+            (void)sigaction(signal, &before, nullptr);
+        }
     }
     // A closed pipe on the summary is a failed write, not a silent end.
     (void)std::signal(SIGPIPE, SIG_IGN);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -106,14 +107,20 @@ TEST(ostrelProgram, helpAndVersion) {
 // writes, so that it can be stopped in the middle of that report.
 class backgroundRun {
   public:
-    backgroundRun(const std::vector<std::string>& arguments, const fs::path& directory) {
+    // Standard output and error go to `directory`/.out, standard error to
+    // `errorFd` when one is given.
+    backgroundRun(const std::vector<std::string>& arguments, const fs::path& directory,
+                  int errorFd = -1) {
         pid_ = fork();
         if (pid_ == 0) {
             const int quiet =
                 open((directory / ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (quiet < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) {
+            if (quiet < 0 || dup2(quiet, 1) < 0 || dup2(errorFd >= 0 ? errorFd : quiet, 2) < 0) {
                 _exit(126);
             }
+            // Whatever the test runner ignores, the program sees its signals.
+            (void)std::signal(SIGINT, SIG_DFL);
+            (void)std::signal(SIGTERM, SIG_DFL);
             std::vector<char*> argv{const_cast<char*>(ostrel.c_str())};
             for (const std::string& argument : arguments) {
                 argv.push_back(const_cast<char*>(argument.c_str()));
@@ -171,6 +178,54 @@ bool stagedAndWritten(const fs::path& output, const std::string& name) {
     return false;
 }
 
+// Opens the FIFO `fifo` for writing once the run has opened it for reading.
+int openWriter(const fs::path& fifo) {
+    int writer = -1;
+    EXPECT_TRUE(waitFor([&] {
+        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    }));
+    if (writer >= 0) {
+        (void)fcntl(writer, F_SETFL, 0);
+    }
+    return writer;
+}
+
+TEST(ostrelProgram, showsItsProgressOnATerminal) {
+    scratchDirectory scratch;
+    int terminal = -1;
+    int runSide = -1;
+    ASSERT_EQ(openpty(&terminal, &runSide, nullptr, nullptr, nullptr), 0);
+    const fs::path fifo = scratch / "held.report";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments = sampleArguments(scratch / "out");
+    arguments.push_back(fifo.string());
+    backgroundRun run(arguments, scratch.path(), runSide);
+    (void)close(runSide);
+    (void)fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    const auto readTerminal = [&] {
+        char block[256];
+        for (ssize_t got; (got = read(terminal, block, sizeof block)) > 0;) {
+            shown.append(block, static_cast<size_t>(got));
+        }
+    };
+
+    // While the held report is open, every other conversion ends.
+    const int writer = openWriter(fifo);
+    ASSERT_TRUE(waitFor([&] {
+        readTerminal();
+        return shown.find("\rostrel: 10 of 11 conversions done") != std::string::npos;
+    })) << shown;
+    (void)close(writer);
+    EXPECT_EQ(run.endingSignal(), 0);
+    readTerminal();
+    // The line is cleared at the end; the summary is on standard output.
+    EXPECT_TRUE(shown.ends_with("\r" + std::string(60, ' ') + "\r")) << shown;
+    EXPECT_EQ(shown.find("written"), std::string::npos) << shown;
+    (void)close(terminal);
+}
+
 class interruptedRun : public testing::TestWithParam<int> {};
 
 TEST_P(interruptedRun, leavesNoFinishedLookingFile) {
@@ -188,12 +243,8 @@ TEST_P(interruptedRun, leavesNoFinishedLookingFile) {
     arguments.insert(arguments.end(), {"--jobs", "2", fifo.string()});
     backgroundRun run(arguments, scratch.path());
 
-    int writer = -1;
-    ASSERT_TRUE(waitFor([&] {
-        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        return writer >= 0;
-    }));
-    (void)fcntl(writer, F_SETFL, 0);
+    const int writer = openWriter(fifo);
+    ASSERT_GE(writer, 0);
     std::string records;
     for (int i = 0; records.size() < std::size_t{512} * 1024; ++i) {
         records +=
