@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every tool on the sample site in examples/ (the
-# README's first command). The outputs go to build/sample-output/.
+# README's first command). The outputs go to build/sample-output/; the
+# migration program converts the same site into build/sample-migration/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -33,3 +34,12 @@ done
 rm default.kymsdr
 echo "Sample site converted; outputs in $out:"
 ls -1 "$out"
+
+# The same site in one command, with the migration program; it must write
+# the same bytes as the single programs did.
+migrated=$top/build/sample-migration
+rm -rf "$migrated"
+"$bin/ostrel/ostrel" --definition "$bin/examples/sample.kymsdr" \
+  --headers "$top/examples/include" --output "$migrated" "$top"/examples/report/*.report
+diff -r --exclude=migration.json "$out" "$migrated"
+echo "The migration program wrote the same outputs into $migrated, with its manifest migration.json."

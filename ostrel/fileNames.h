@@ -1,0 +1,21 @@
+// Names that come from a definition file or a command line, checked before
+// they become part of a path, and shown safely to the user.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Why `name` cannot be used in a file name, or nothing when it can. Refused:
+// the empty name, "." and "..", and any name holding a "/", a control
+// character or a byte that is not printable ASCII.
+std::optional<std::string> unsafeNameReason(std::string_view name);
+
+// `name` fit for a terminal and a JSON text: printable ASCII stays, a
+// backslash becomes "\\" and every other byte "\xNN".
+std::string printableName(std::string_view name);
+
+// The name a report gives its database file: the report's file name without
+// its directory and without its last extension (`plant.report` gives
+// `plant`); a file name whose only dot is its first character keeps it.
+std::string reportNameOf(std::string_view reportPath);

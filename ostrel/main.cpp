@@ -1,0 +1,128 @@
+// ostrel: converts a whole site in one command: the tables, the common
+// fields, every record type that has a header, and every report, each output
+// exactly what the single tool writes for it.
+#include "migration.h"
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+#ifndef OSTREL_VERSION
+#define OSTREL_VERSION "unknown"
+#endif
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+volatile std::sig_atomic_t stopSignal = 0;
+
+// The first signal asks the run to stop; the handler is then reset, so a
+// second one ends the program at once (what was not finished stays inside
+// the partial folder, never under an output's name).
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
+    stopRequested.store(true);
+}
+
+void catchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before = {};
+        (void)sigaction(signal, &action, &before);
+        // A signal ignored when the program started (a background job of a
+        // script) stays ignored.
+        if (before.sa_handler == SIG_IGN) {
+            (void)sigaction(signal, &before, nullptr);
+        }
+    }
+    // A closed pipe on the summary is a failed write, not a silent end.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+}
+
+constexpr const char* exitStatuses = R"(Exit status:
+  0  every output was converted and is in place
+  1  some conversion failed or was skipped (listed in the summary); every
+     other output is complete
+  2  the run could not start: a usage error, a definition file that cannot
+     be read, a header folder that cannot be read, an output folder that
+     cannot be written
+Interrupted (SIGINT, SIGTERM, SIGHUP), the run finishes the conversions under
+way, leaves every unfinished output out, writes the summary and the manifest,
+and ends by the signal.)";
+
+} // namespace
+
+namespace {
+
+int runProgram(int argc, char** argv) {
+    static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to it");
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    migrationOptions options;
+    options.threads = cores;
+
+    CLI::App app("Converts a site's binary definition file, its record type headers and its "
+                 "short-form reports into ASCII definition and database files, in one run.",
+                 "ostrel");
+    app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
+    app.add_option("-d,--definition", options.definitionFile, "The binary definition file")
+        ->required()
+        ->type_name("FILE");
+    app.add_option("-H,--headers", options.headerFolder,
+                   "Folder of the C headers: dbCommon.h and <type>Record.h")
+        ->required()
+        ->type_name("FOLDER");
+    app.add_option("-o,--output", options.outputFolder,
+                   "Folder of the outputs and the manifest " + std::string(manifestName) +
+                       "; made when missing")
+        ->required()
+        ->type_name("FOLDER");
+    app.add_option("-j,--jobs", options.threads, "Conversions run at once (default: the cores)")
+        ->check(CLI::Range(1u, 4096u))
+        ->type_name("N");
+    app.add_option("reports", options.reportFiles,
+                   "Short-form reports; each gives <name>.db, the name being the report's file "
+                   "name without its last extension")
+        ->type_name("REPORT");
+    app.footer(exitStatuses);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(error); // --help or --version
+        }
+        (void)std::fprintf(stderr, "ostrel: %s\nRun 'ostrel --help' for the options.\n",
+                           error.what());
+        return migrationNotStarted;
+    }
+
+    catchStopSignals();
+    options.stop = &stopRequested;
+    options.showProgress = ::isatty(STDERR_FILENO) != 0;
+    const int status = runMigration(options, stdout, stderr);
+    if (stopSignal != 0) {
+        (void)std::signal(stopSignal, SIG_DFL);
+        (void)std::raise(stopSignal);
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception& error) {
+        // Out of memory, most likely. Outputs only ever move into place
+        // complete, so whatever was written is whole.
+        (void)std::fprintf(stderr, "ostrel: stopped: %s\n", error.what());
+        return migrationIncomplete;
+    }
+}

@@ -1,0 +1,81 @@
+// The manifest of a migration, as JSON: nlohmann-json keeps the escaping right.
+#include "outcome.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Paths are kept absolute, so that the record still says which files were
+// read once it is moved away from the folder it was made in.
+std::string absolutePath(const std::string& path) {
+    std::error_code ignored;
+    const auto absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+json pathList(const std::vector<std::string>& paths) {
+    json list = json::array();
+    for (const std::string& path : paths) {
+        list.push_back(absolutePath(path));
+    }
+    return list;
+}
+
+json messageLines(const std::string& messages) {
+    json lines = json::array();
+    size_t start = 0;
+    while (start < messages.size()) {
+        size_t end = messages.find('\n', start);
+        if (end == std::string::npos) {
+            end = messages.size();
+        }
+        lines.push_back(messages.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string manifestText(const siteOutcome& outcome) {
+    json manifest;
+    manifest["definitionFile"] = absolutePath(outcome.definitionFile);
+    manifest["headerFolder"] = absolutePath(outcome.headerFolder);
+    manifest["outputFolder"] = absolutePath(outcome.outputFolder);
+    manifest["complete"] = exitStatusOf(outcome) == migrationComplete;
+    manifest["interrupted"] = outcome.interrupted;
+    json outputs = json::array();
+    json notConverted = json::array();
+    for (const conversionOutcome& conversion : outcome.conversions) {
+        const json messages = messageLines(conversion.messages);
+        for (const outputEntry& output : conversion.outputs) {
+            json entry;
+            entry["file"] = output.file;
+            entry["status"] = statusName(output.status);
+            if (conversion.tool.empty()) {
+                entry["subject"] = conversion.subject;
+            } else {
+                entry["tool"] = conversion.tool;
+                entry["command"] = conversion.subject;
+            }
+            entry["inputs"] = pathList(conversion.inputs);
+            entry["messages"] = messages;
+            outputs.push_back(std::move(entry));
+        }
+        if (conversion.outputs.empty()) {
+            json entry;
+            entry["subject"] = conversion.subject;
+            entry["inputs"] = pathList(conversion.inputs);
+            entry["reason"] = conversion.messages;
+            notConverted.push_back(std::move(entry));
+        }
+    }
+    manifest["outputs"] = std::move(outputs);
+    manifest["notConverted"] = std::move(notConverted);
+    // Bytes that are not UTF-8 (a message quoting a file's bytes) become
+    // U+FFFD rather than making the manifest unreadable.
+    return manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,367 @@
+// Whole migrations in-process: the sample site, its failure paths, and the
+// seam that puts a full device where an output is written.
+#include "migration.h"
+#include "siteFixture.h"
+#include "staging.h"
+
+#include "kymsdrBuilder.h"
+#include "toolRun.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace siteFixture;
+using json = nlohmann::json;
+
+struct migrationResult {
+    int status = -1;
+    std::string summary;
+    std::string diagnostics;
+};
+
+std::string contentsOf(FILE* stream) {
+    std::string text;
+    std::rewind(stream);
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, stream)) > 0;) {
+        text.append(block, got);
+    }
+    (void)std::fclose(stream);
+    return text;
+}
+
+migrationResult migrate(const migrationOptions& options) {
+    FILE* summary = std::tmpfile();
+    FILE* diagnostics = std::tmpfile();
+    migrationResult result;
+    result.status = runMigration(options, summary, diagnostics);
+    result.summary = contentsOf(summary);
+    result.diagnostics = contentsOf(diagnostics);
+    return result;
+}
+
+migrationOptions sampleOptions(const fs::path& output) {
+    migrationOptions options;
+    options.definitionFile = definitionFile.string();
+    options.headerFolder = headerFolder.string();
+    options.reportFiles = {report.string()};
+    options.outputFolder = output.string();
+    options.threads = 4;
+    return options;
+}
+
+json manifestOf(const fs::path& output) {
+    return json::parse(readFile(output / manifestName));
+}
+
+// The manifest entry of one output.
+json entryOf(const json& manifest, const std::string& file) {
+    for (const json& entry : manifest["outputs"]) {
+        if (entry["file"] == file) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : entriesOf(folder)) {
+        names.insert(name);
+    }
+    return names;
+}
+
+std::set<std::string> without(std::set<std::string> names, const std::set<std::string>& gone) {
+    for (const std::string& name : gone) {
+        names.erase(name);
+    }
+    return names;
+}
+
+std::set<std::string> with(std::set<std::string> names, const std::set<std::string>& more) {
+    names.insert(more.begin(), more.end());
+    return names;
+}
+
+TEST(migration, sampleSiteGivesEveryOutputAndAManifest) {
+    scratchDirectory scratch;
+    const fs::path output = scratch / "out";
+    const migrationResult result = migrate(sampleOptions(output));
+
+    EXPECT_EQ(result.status, migrationComplete) << result.summary << result.diagnostics;
+    EXPECT_EQ(result.diagnostics, "");
+    EXPECT_EQ(namesIn(output), with(sampleOutputs(), {manifestName})); // no partial folder left
+    EXPECT_EQ(readFile(output / "site.db"), readFile(reportDatabase));
+    EXPECT_TRUE(result.summary.ends_with("20 written, 0 failed, 0 not converted; outputs in " +
+                                         output.string() + "\n"))
+        << result.summary;
+    EXPECT_NE(result.summary.find("\n  aiRecord.dbd\n"), std::string::npos) << result.summary;
+
+    const json manifest = manifestOf(output);
+    EXPECT_EQ(manifest["complete"], true);
+    EXPECT_EQ(manifest["outputs"].size(), 20U);
+    for (const json& entry : manifest["outputs"]) {
+        EXPECT_EQ(entry["status"], "written") << entry.dump();
+    }
+    const json ai = entryOf(manifest, "aiRecord.dbd");
+    EXPECT_EQ(ai["tool"], "quernel");
+    EXPECT_EQ(ai["command"], "quernel ai " + (headerFolder / "aiRecord.h").string() + " " +
+                                 definitionFile.string());
+    EXPECT_EQ(ai["inputs"],
+              json({definitionFile.string(), (headerFolder / "aiRecord.h").string()}));
+    EXPECT_EQ(entryOf(manifest, "site.db")["inputs"], json({report.string()}));
+}
+
+TEST(migration, outputsAreTheSameWhateverTheThreadCount) {
+    scratchDirectory scratch;
+    std::vector<std::string> reports;
+    for (const char* name : {"north", "south", "east", "west"}) {
+        fs::copy_file(report, scratch / (std::string(name) + ".report"));
+        reports.push_back((scratch / (std::string(name) + ".report")).string());
+    }
+    std::map<std::string, std::string> previous;
+    for (const unsigned threads : {1U, 3U, 16U}) {
+        const fs::path output = scratch / ("out" + std::to_string(threads));
+        migrationOptions options = sampleOptions(output);
+        options.reportFiles = reports;
+        options.threads = threads;
+        ASSERT_EQ(migrate(options).status, migrationComplete);
+        std::map<std::string, std::string> entries = entriesOf(output);
+        json manifest = json::parse(entries[manifestName]);
+        manifest.erase("outputFolder");
+        entries[manifestName] = manifest.dump();
+        if (!previous.empty()) {
+            EXPECT_EQ(entries, previous) << threads << " threads";
+        }
+        previous = entries;
+    }
+}
+
+TEST(migration, recordTypeWithoutHeaderAndHeaderWithoutRecordTypeAreListed) {
+    scratchDirectory scratch;
+    const fs::path headers = scratch / "include";
+    copyHeaders(headers, {"biRecord.h"});
+    writeFile(headers / "fooRecord.h", "struct fooRecord {\n};\n");
+    const fs::path output = scratch / "out";
+    migrationOptions options = sampleOptions(output);
+    options.headerFolder = headers.string();
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(namesIn(output), with(without(sampleOutputs(), {"biRecord.dbd"}), {manifestName}));
+    EXPECT_NE(result.summary.find("Not converted (2):\n"
+                                  "  biRecord.dbd, record type bi (index 3): no header "
+                                  "biRecord.h in " +
+                                  headers.string() +
+                                  "\n"
+                                  "  header fooRecord.h: no record type foo in " +
+                                  definitionFile.string() + "\n"),
+              std::string::npos)
+        << result.summary;
+    const json manifest = manifestOf(output);
+    EXPECT_EQ(manifest["complete"], false);
+    EXPECT_EQ(entryOf(manifest, "biRecord.dbd")["status"], "skipped");
+    ASSERT_EQ(manifest["notConverted"].size(), 1U);
+    EXPECT_EQ(manifest["notConverted"][0]["inputs"], json({(headers / "fooRecord.h").string()}));
+}
+
+TEST(migration, failedReportsLeaveTheirExistingOutputs) {
+    scratchDirectory scratch;
+    const fs::path output = scratch / "out";
+    fs::create_directories(output);
+    writeFile(output / "bad.db", "the old bad.db\n");
+    writeFile(scratch / "bad.report", "TITLE of report\n");
+    migrationOptions options = sampleOptions(output);
+    options.reportFiles = {report.string(), (scratch / "bad.report").string(),
+                           (scratch / "missing.report").string()};
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(readFile(output / "bad.db"), "the old bad.db\n");
+    EXPECT_FALSE(fs::exists(output / "missing.db"));
+    EXPECT_EQ(readFile(output / "site.db"), readFile(reportDatabase));
+    EXPECT_NE(result.summary.find("Failed (2):\n"
+                                  "  bad.db from pellum bad < " +
+                                  (scratch / "bad.report").string() +
+                                  "\n"
+                                  "      Error line 0 : TITLE\n"
+                                  "  missing.db from pellum missing < " +
+                                  (scratch / "missing.report").string() +
+                                  "\n"
+                                  "      cannot open the report " +
+                                  (scratch / "missing.report").string() +
+                                  ": No such file or directory\n"),
+              std::string::npos)
+        << result.summary;
+    const json bad = entryOf(manifestOf(output), "bad.db");
+    EXPECT_EQ(bad["status"], "failed");
+    EXPECT_EQ(bad["messages"], json({"Error line 0 : TITLE"}));
+}
+
+// Every output named in `full` is written to /dev/full.
+void fillDisk(const std::set<std::string>& full, migrationOptions& options) {
+    options.beforeConversion = [full](const conversionJob& job, const fs::path& folder) {
+        for (const std::string& output : job.outputs) {
+            if (full.contains(output)) {
+                fs::create_symlink("/dev/full", folder / output);
+            }
+        }
+    };
+}
+
+TEST(migration, aFullDiskFailsTheOutputsItHitsAndLeavesTheirOldFiles) {
+    scratchDirectory scratch;
+    const fs::path output = scratch / "out";
+    fs::create_directories(output);
+    for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
+        writeFile(output / name, "old\n");
+    }
+    migrationOptions options = sampleOptions(output);
+    fillDisk({"aiRecord.dbd", "site.db", "driver.dbd"}, options);
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
+        EXPECT_EQ(readFile(output / name), "old\n") << name;
+    }
+    EXPECT_EQ(namesIn(output), with(sampleOutputs(), {manifestName}));
+    const json manifest = manifestOf(output);
+    for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
+        const json entry = entryOf(manifest, name);
+        EXPECT_EQ(entry["status"], "failed") << name;
+        EXPECT_NE(entry["messages"].dump().find("rror writing"), std::string::npos) << entry.dump();
+    }
+    EXPECT_EQ(entryOf(manifest, "boRecord.dbd")["status"], "written");
+    EXPECT_NE(result.summary.find("17 written, 3 failed, 0 not converted"), std::string::npos)
+        << result.summary;
+}
+
+TEST(migration, anOutputFolderThatCannotBeWrittenStopsTheRunFirst) {
+    scratchDirectory scratch;
+    writeFile(scratch / "aFile", "");
+    const std::pair<fs::path, const char*> cases[] = {
+        {scratch / "aFile", "ostrel: cannot make the output folder "},
+        {scratch / "aFile" / "out", "ostrel: cannot make the output folder "},
+        {"/proc", "ostrel: cannot write in the output folder /proc: "},
+    };
+    for (const auto& [output, message] : cases) {
+        const migrationResult result = migrate(sampleOptions(output));
+        EXPECT_EQ(result.status, migrationNotStarted) << output;
+        EXPECT_TRUE(result.diagnostics.starts_with(message)) << result.diagnostics;
+        EXPECT_EQ(result.summary, "");
+    }
+    EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"aFile"}));
+}
+
+TEST(migration, inputsThatCannotBeUsedStopTheRunBeforeTheOutputFolderIsMade) {
+    scratchDirectory scratch;
+    kymsdr::fileBuilder wrongMagic;
+    wrongMagic.drivers({"drvVme"});
+    wrongMagic.last().magic = kymsdr::swappedMagic;
+    wrongMagic.writeTo(scratch / "wrongMagic.kymsdr");
+    struct inputCase {
+        const char* label;
+        migrationOptions options;
+        const char* message;
+    };
+    const fs::path output = scratch / "out";
+    std::vector<inputCase> cases(4, {"", sampleOptions(output), ""});
+    cases[0].label = "missing definition file";
+    cases[0].options.definitionFile = (scratch / "none.kymsdr").string();
+    cases[0].message = "ostrel: cannot read the definition file ";
+    cases[1].label = "refused definition file";
+    cases[1].options.definitionFile = (scratch / "wrongMagic.kymsdr").string();
+    cases[1].message = "../dbStaticLib line ";
+    cases[2].label = "missing header folder";
+    cases[2].options.headerFolder = (scratch / "none").string();
+    cases[2].message = "ostrel: cannot read the header folder ";
+    cases[3].label = "reports writing the same file";
+    cases[3].options.reportFiles = {report.string(), report.string()};
+    cases[3].message = "ostrel: the reports ";
+    for (const inputCase& c : cases) {
+        const migrationResult result = migrate(c.options);
+        EXPECT_EQ(result.status, migrationNotStarted) << c.label;
+        EXPECT_TRUE(result.diagnostics.starts_with(c.message)) << c.label << result.diagnostics;
+        EXPECT_FALSE(fs::exists(output)) << c.label;
+    }
+}
+
+TEST(migration, namesFromTheFileNeverBecomePaths) {
+    scratchDirectory scratch;
+    // Headers that an unchecked name would find, one of them outside the
+    // header folder.
+    const fs::path headers = scratch / "include";
+    fs::create_directories(headers);
+    for (const char* name : {"..Record.h", ".Record.h", "Record.h", "bad\x01Record.h"}) {
+        writeFile(headers / name, "struct x {\n};\n");
+    }
+    writeFile(scratch / "escapeRecord.h", "struct x {\n};\n");
+    kymsdr::fileBuilder file;
+    file.typeNames({std::nullopt, "..", ".", "../escape", "bad\x01", "caf\xC3\xA9", ""});
+    file.summary("bad names");
+    file.writeTo(scratch / "names.kymsdr");
+    const fs::path output = scratch / "out";
+    migrationOptions options = sampleOptions(output);
+    options.definitionFile = (scratch / "names.kymsdr").string();
+    options.headerFolder = headers.string();
+    options.reportFiles = {};
+
+    const auto before = namesIn(scratch.path());
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(namesIn(scratch.path()), with(before, {"out"}));
+    for (const auto& [name, bytes] : entriesOf(output)) {
+        EXPECT_TRUE(name == manifestName || !name.ends_with("Record.dbd")) << name;
+    }
+    const std::string notPrintable = "the name holds a byte that is not printable (0xC3)";
+    for (const std::string& line : std::vector<std::string>{
+             "  record type .. (index 1): the name is \"..\", which names a folder\n",
+             "  record type . (index 2): the name is \".\", which names a folder\n",
+             "  record type ../escape (index 3): the name holds a \"/\"\n",
+             "  record type bad\\x01 (index 4): the name holds a control character (0x01)\n",
+             "  record type caf\\xC3\\xA9 (index 5): " + notPrintable + "\n",
+             "  record type \"\" (index 6): the name is empty\n",
+         }) {
+        EXPECT_NE(result.summary.find(line), std::string::npos) << line << result.summary;
+    }
+}
+
+TEST(migration, aStopLeavesEveryUnfinishedOutputOut) {
+    scratchDirectory scratch;
+    const fs::path output = scratch / "out";
+    fs::create_directories(output);
+    writeFile(output / "site.db", "old\n");
+    std::atomic<bool> stop{false};
+    migrationOptions options = sampleOptions(output);
+    options.threads = 1;
+    options.stop = &stop;
+    // The report is the biggest job, so the one thread takes it first; the
+    // stop comes while it is being converted.
+    options.beforeConversion = [&stop](const conversionJob& job, const fs::path&) {
+        if (job.tool == toolKind::pellum) {
+            stop = true;
+        }
+    };
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(entriesOf(output),
+              (std::map<std::string, std::string>{
+                  {"site.db", "old\n"}, {manifestName, readFile(output / manifestName)}}));
+    const json manifest = manifestOf(output);
+    EXPECT_EQ(manifest["interrupted"], true);
+    for (const json& entry : manifest["outputs"]) {
+        EXPECT_EQ(entry["status"], "interrupted") << entry.dump();
+    }
+    EXPECT_NE(result.summary.find("0 written, 0 failed, 20 not converted; interrupted"),
+              std::string::npos)
+        << result.summary;
+}
+
+} // namespace

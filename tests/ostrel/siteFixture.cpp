@@ -1,0 +1,37 @@
+#include "siteFixture.h"
+
+#include "toolRun.h"
+
+namespace siteFixture {
+
+std::set<std::string> sampleOutputs() {
+    std::set<std::string> names = {"driver.dbd",   "device.dbd",     "dbCommon.dbd",
+                                   "aiRecord.dbd", "aoRecord.dbd",   "biRecord.dbd",
+                                   "boRecord.dbd", "calcRecord.dbd", "site.db"};
+    for (const char* menu :
+         {"menuYesNo", "menuScan", "menuAlarmSevr", "menuAlarmStat", "menuArrType", "menuOmsl",
+          "menuLinr", "menuFtype", "menuCompress", "menuPriority", "menuIvoa"}) {
+        names.insert(std::string(menu) + ".dbd");
+    }
+    return names;
+}
+
+std::map<std::string, std::string> entriesOf(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        entries[name] = entry.is_directory() ? "<folder>" : readFile(entry.path());
+    }
+    return entries;
+}
+
+void copyHeaders(const fs::path& folder, const std::set<std::string>& leaveOut) {
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(headerFolder)) {
+        if (!leaveOut.contains(entry.path().filename().string())) {
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+        }
+    }
+}
+
+} // namespace siteFixture
