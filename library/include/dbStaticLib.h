@@ -112,3 +112,33 @@ pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node);
 void pvdRemove(dbRoot* root, recNode* node);
 void pvdDestroy(dbRoot* root);
 void pvdPrint(dbRoot* root);
+
+// ---- Storing text into fields, and link fields ----------------------------------------
+
+// Stores text as the current field's value, converted by the field's type; the
+// device choice may also reset the record's INP or OUT link. Returns 0 or a status;
+// a partly read text stores what was read and returns S_dbStatic_badValue.
+int32_t dbPutString(dbCursor* cursor, const char* text);
+// Makes the current record's INP (else OUT) link agree with a device's link type;
+// the cursor's field selection is the same afterwards.
+void matchLinkToDevice(dbCursor* cursor, int32_t linkType);
+
+// The number of link fields of the cursor's record type, or -1.
+int32_t dbGetNLinks(dbCursor* cursor);
+// Selects link field linkNumber (0 .. nLinks - 1); 0, -1, S_dbStatic_noRecType or
+// S_dbStatic_badValue.
+int32_t dbGotoLink(dbCursor* cursor, int32_t linkNumber);
+// The kind of the current link: -1 none, 0 constant, 1 constant in INP or OUT,
+// 2 PV link, 3 any other link type.
+int32_t dbGetLinkKind(dbCursor* cursor);
+// Turns a PV link into a constant of 0; 0, -1 or S_dbStatic_badLink.
+int32_t dbMakeLinkConstant(dbCursor* cursor);
+// Turns a constant into an empty PV link; 0, -1 or S_dbStatic_badLink.
+int32_t dbMakeLinkPv(dbCursor* cursor);
+// Sets a PV link's flags and its "record[.field]" text; 0, -1 or S_dbStatic_badLink.
+int32_t dbSetPvLink(dbCursor* cursor, int16_t processPassive, int16_t maximizeSeverity,
+                    const char* text);
+// Reads a PV link's flags and its "record[.field]" text into text (37 bytes or more);
+// 0, -1 or S_dbStatic_badLink.
+int32_t dbReadPvLink(dbCursor* cursor, int32_t* processPassive, int32_t* maximizeSeverity,
+                     char* text);
