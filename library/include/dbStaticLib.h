@@ -103,6 +103,32 @@ const char* dbCurrentFieldPrompt(dbCursor* cursor);
 int32_t dbCurrentPromptGroup(dbCursor* cursor);
 void dbReportEntryError(dbCursor* cursor, int32_t status, const char* message);
 
+// ---- Field values as text ----------------------------------------------------------
+
+constexpr int TEXT_BUFFER_SIZE = 100; // bytes of a cursor's text buffer
+constexpr int FORMAT_REAL_SIZE = 40;  // bytes formatReal may write, NUL included
+
+// Precision kinds of formatReal.
+enum : int32_t { FLOAT_PRECISION = 0, DOUBLE_PRECISION = 1 };
+
+// The cursor's text buffer of TEXT_BUFFER_SIZE bytes, made zeroed on first use.
+char* getTextBuffer(dbCursor* cursor);
+// The current field's value as text in the cursor's text buffer ("fldDes not found" or
+// "Field not found" without a field or value), or null when the value has no text form.
+const char* dbGetFieldText(dbCursor* cursor);
+// Writes value as a real-number text at float (0) or double (any other kind) precision.
+void formatReal(double value, char* destination, int32_t precisionKind);
+// Writes value as "0x" and its lower-case hexadecimal digits, without leading zeros.
+void formatHex(uint32_t value, char* destination);
+// Null when text is an acceptable value of the current field, else the reason in the
+// cursor's text buffer. text may itself lie in that buffer.
+const char* dbCheckFieldText(dbCursor* cursor, const char* text);
+// The range or kind of values of the current field in the cursor's text buffer; null
+// for DBF_ENUM.
+const char* dbDescribeRange(dbCursor* cursor);
+// 1 when the current field holds its default value, else 0 (also without a value).
+int32_t dbFieldAtDefault(dbCursor* cursor);
+
 // ---- Record-name directory ----------------------------------------------------------------
 
 void pvdCreate(dbRoot* root);

@@ -89,6 +89,7 @@ std::vector<fieldSpec> makeValuesFields() {
         plain("FLNK", DBF_FWDLINK, link),
         plain("NOAC", DBF_NOACCESS, 8),
         plain("ODDT", 18, 4),
+        plain("HUGE", DBF_STRING, 120),
     };
     layOut(fields);
     return fields;
@@ -121,7 +122,7 @@ const std::vector<deviceChoice>& deviceChoices() {
         {CONSTANT, "Soft Channel"}, {VME_IO, "VME Adc"},        {CAMAC_IO, "CAMAC Adc"},
         {AB_IO, "AB Adc"},          {GPIB_IO, "GPIB Meter"},    {BITBUS_IO, "Bitbus Io"},
         {INST_IO, "Inst Io"},       {BBGPIB_IO, "Bitbus Gpib"}, {RF_IO, "RF Cavity"},
-        {VXI_IO, "VXI Digitizer"},  {VME_IO, nullptr},
+        {VXI_IO, "VXI Digitizer"},
     };
     return choices;
 }
@@ -130,14 +131,9 @@ kymsdr::byteVector fileBytes() {
     kymsdr::devChoiceList devices;
     kymsdr::textList support;
     for (const deviceChoice& choice : deviceChoices()) {
-        kymsdr::devChoiceSpec spec{.linkType = choice.linkType};
-        if (choice.text != nullptr) {
-            spec.text = choice.text;
-        }
-        devices.emplace_back(spec);
-        support.emplace_back(choice.text != nullptr ? std::optional<std::string>(
-                                                          "devSup" + std::to_string(support.size()))
-                                                    : std::nullopt);
+        devices.emplace_back(
+            kymsdr::devChoiceSpec{.linkType = choice.linkType, .text = choice.text});
+        support.emplace_back("devSup" + std::to_string(support.size()));
     }
 
     kymsdr::fileBuilder file;

@@ -12,8 +12,8 @@
 //                  3 absent
 //   conversion     {"NO CONVERSION", "SLOPE", "LINEAR", "typeKdegF", "typeKdegC"}
 //   "values" menus 0 {"closed_loop", "supervisory"}, 1 {"Raw", "Eng"}, 2 absent
-//   devices        deviceChoices(): one per link type with a hardware form,
-//                  the first CONSTANT, and one entry without a text
+//   devices        deviceChoices(): the first CONSTANT, then one per link
+//                  type with a hardware form
 #pragma once
 
 #include "dbStaticLib.h"
@@ -42,12 +42,13 @@ enum : int16_t { VALUES = 1, BARE = 2 };
 //   DTYP             device choice
 //   INP OUT FLNK     input, output and forward links
 //   NOAC             no access; ODDT: field type code 18
+//   HUGE             string of 120 bytes, more than a text buffer holds
 const std::vector<kymsdr::fieldSpec>& valuesFields();
 
 // A device choice of "values": its link type and text.
 struct deviceChoice {
     int32_t linkType;
-    const char* text; // null: an entry without a text
+    const char* text;
 };
 const std::vector<deviceChoice>& deviceChoices();
 

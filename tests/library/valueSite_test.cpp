@@ -35,11 +35,8 @@ TEST(valueSite, menusAndDevicesAreLoaded) {
     ASSERT_NE(devices, nullptr);
     ASSERT_EQ(devices->count, valueSite::deviceChoices().size());
     for (size_t j = 0; j < devices->count; ++j) {
-        const char* text = valueSite::deviceChoices()[j].text;
         EXPECT_EQ(devices->options[j]->linkType, valueSite::deviceChoices()[j].linkType);
-        if (text != nullptr) {
-            EXPECT_STREQ(devices->texts[j], text);
-        }
+        EXPECT_STREQ(devices->texts[j], valueSite::deviceChoices()[j].text);
     }
 }
 
