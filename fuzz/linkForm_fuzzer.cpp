@@ -71,7 +71,7 @@ dbRoot* loadSite() {
     if (stream == nullptr || dbRead(root, stream) != 0) {
         std::abort();
     }
-    std::fclose(stream);
+    (void)std::fclose(stream);
     dbCursor cursor;
     dbInitCursor(root, &cursor);
     for (int16_t type : {WITH_INP, OUT_ONLY}) {
@@ -140,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto lines = splitLines(data + header, size - header);
     std::vector<const char*> texts;
+    texts.reserve(lines.size());
     for (const auto& line : lines) {
         texts.push_back(line.get());
     }
