@@ -272,6 +272,31 @@ TEST(reports, hardwareLinkTable) {
               "VXI      #V7 S8 @x            GPIB Out             bo3                  \n");
 }
 
+// A LINR too narrow to hold 16 bits (here the last byte of the record's data)
+// asks for no conversion; its neighbour is never read.
+TEST(reports, aNarrowLinrAsksForNoConversion) {
+    kymsdr::recordTypeSpec narrow{.recSize = 83};
+    narrow.fields = {field("NAME", DBF_STRING, 0, 29, 0), field("DTYP", DBF_DEVICE, 30, 2),
+                     field("INP", DBF_INLINK, 32, 48), field("LINR", DBF_CHAR, 82, 1)};
+    kymsdr::fileBuilder file;
+    file.typeNames({std::nullopt, "narrow"});
+    file.recordDescriptions({std::nullopt, narrow});
+    file.deviceChoices(
+        {std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{VME_IO, "VME Adc"}}});
+    file.deviceSupport({std::nullopt, kymsdr::textList{"devVme"}});
+    file.summary("narrow");
+    file.records(
+        1, 83,
+        {kymsdr::recordImage(83).name("n1").link(32, kymsdr::vmeLink(1, 2, "")).u8(82, 5).bytes()});
+    std::unique_ptr<dbRoot> root(dbNewRoot());
+    std::FILE* stream = kymsdr::openStream(file.bytes());
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(dbRead(root.get(), stream), 0);
+    (void)std::fclose(stream);
+    EXPECT_EQ(hardwareLinksOf(root.get()),
+              "VME      #C1 S2 @             VME Adc              n1                   \n");
+}
+
 TEST(reports, aFullDiskShowsInTheStreamsErrorState) {
     std::unique_ptr<dbRoot> root = loadSite();
 
