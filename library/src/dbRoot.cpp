@@ -27,7 +27,9 @@ void* dbAllocRaw(int32_t size) {
     return block;
 }
 
-void dbFree(void* block) { std::free(block); }
+void dbFree(void* block) {
+    std::free(block);
+}
 
 dbRoot::dbRoot() = default;
 
@@ -45,4 +47,6 @@ dbRoot* dbNewRoot() {
     return root.release();
 }
 
-void dbDeleteRoot(dbRoot* root) { std::unique_ptr<dbRoot> owned(root); }
+void dbDeleteRoot(dbRoot* root) {
+    std::unique_ptr<dbRoot> owned(root);
+}
