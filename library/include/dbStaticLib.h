@@ -9,6 +9,7 @@
 #include "dbModel.h"
 #include "dbRecords.h"
 #include "errPrintf.h"
+#include "linkForm.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -41,18 +42,16 @@ int32_t dbWrite(dbRoot* root, FILE* oldStream, FILE* newStream);
 
 // ---- Entry cursor -----------------------------------------------------------------
 
-struct dbLinkForm; // link editing scratch of a cursor
-
 // A position of record type, record and field in one root.
 struct dbCursor {
-    dbRoot* root = nullptr;             // the root walked; never changed
-    ::recNode* recNode = nullptr;       // current record, null for none
-    ::fldDes* fldDes = nullptr;         // current field description, null for none
-    uint8_t* fieldData = nullptr;       // current field's value in the record, or null
-    std::unique_ptr<char[]> textBuffer; // 100-byte scratch text, made on first use
-    int16_t recTypeIndex = 0;           // current record type, 0 for none
-    int16_t fieldIndex = 0;             // current field in the record type's fields
-    dbLinkForm* linkForm = nullptr;     // link form scratch; none is made yet
+    dbRoot* root = nullptr;               // the root walked; never changed
+    ::recNode* recNode = nullptr;         // current record, null for none
+    ::fldDes* fldDes = nullptr;           // current field description, null for none
+    uint8_t* fieldData = nullptr;         // current field's value in the record, or null
+    std::unique_ptr<char[]> textBuffer;   // 100-byte scratch text, made on first use
+    int16_t recTypeIndex = 0;             // current record type, 0 for none
+    int16_t fieldIndex = 0;               // current field in the record type's fields
+    std::unique_ptr<dbLinkForm> linkForm; // link form scratch, made by dbAllocLinkForm
 };
 
 dbCursor* dbNewCursor(dbRoot* root);
@@ -151,6 +150,40 @@ int32_t dbGetMenuIndex(dbCursor* cursor);
 int32_t dbPutMenuIndex(dbCursor* cursor, int32_t index);
 // Copying menus is not available: reports so and returns -1.
 int32_t dbCopyMenu(dbCursor* cursor);
+
+// ---- Link forms ---------------------------------------------------------------------------
+
+// Makes the static prompt tables ready; they are constant, so this is safe on any
+// thread at any time. dbNewRoot calls it.
+void dbInitLinkPrompts();
+// Makes a form for the current record's INP (else OUT) link, the cursor being on
+// the record's device field, which stays selected. Releases the form the cursor
+// held before: texts taken from it are no longer valid. Returns the form's number
+// of lines, 0 when no form is made.
+int32_t dbAllocLinkForm(dbCursor* cursor);
+// Releases the cursor's form, if any (its texts are then no longer valid); returns 0.
+int32_t dbFreeLinkForm(dbCursor* cursor);
+// The prompts of the form's lines, or null without a form or lines.
+const char* const* dbGetLinkFormPrompts(dbCursor* cursor);
+// The form's value texts filled from the link's members, or null without a form,
+// for a link type without lines, or when the link no longer has the form's type.
+char** dbGetLinkFormValues(dbCursor* cursor);
+// Stores texts[i] (one text per line) into line i's member; a rejected number keeps
+// the member and gets a message. Returns 0, or S_dbStatic_badLink without a usable form.
+int32_t dbPutLinkFormValues(dbCursor* cursor, const char* const* texts);
+// Sets the messages that dbPutLinkFormValues would set, the link left unchanged;
+// returns the form's messages when a line has one, else null.
+char** dbCheckLinkFormValues(dbCursor* cursor, const char* const* texts);
+
+// ---- Reports ------------------------------------------------------------------------------
+
+// Lists the records of record type name (of every record type when name is null)
+// with their prompted fields on standard output; skipDefaults non-zero leaves out
+// fields at their defaults. A failed write shows in stdout's error state.
+void dbListRecords(dbRoot* root, const char* name, int32_t skipDefaults);
+// Writes one line per record with a hardware link to file: bus, link, device,
+// record and conversion. A failed write shows in file's error state.
+void dbListHardwareLinks(dbRoot* root, FILE* file);
 
 // ---- Record-name directory ----------------------------------------------------------------
 
