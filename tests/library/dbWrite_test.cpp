@@ -501,17 +501,48 @@ class editedSite {
         expected_[type][name] = byteVector(node->data, node->data + node->dataSize);
     }
 
-    // Writes random bytes over one field's value, in the record and in its image.
+    // Changes one field's value, in the record and in its image: a number or a
+    // text through dbPutString for the field types that read one back, random
+    // bytes for the others (choices, links, fields without access).
     void change(dbCursor* cursor, int16_t type, byteVector& image) {
         const auto& fields = site_.types[type]->spec.fields;
         const kymsdr::fieldSpec& chosen =
             *fields[1 + kymsdr::below(random_, static_cast<uint32_t>(fields.size() - 1))];
         ASSERT_EQ(dbFindField(cursor, chosen.name.c_str()), 0) << chosen.name;
         ASSERT_NE(cursor->fieldData, nullptr);
-        for (int i = 0; i < kymsdr::fieldWidth(chosen); ++i) {
-            const auto byte = static_cast<uint8_t>(kymsdr::below(random_, 256));
-            cursor->fieldData[i] = byte;
-            image[static_cast<size_t>(chosen.offset) + static_cast<size_t>(i)] = byte;
+        const int width = kymsdr::fieldWidth(chosen);
+        if (const std::string text = valueText(chosen); !text.empty()) {
+            ASSERT_EQ(dbPutString(cursor, text.c_str()), 0) << chosen.name << " " << text;
+            ASSERT_STREQ(dbGetFieldText(cursor), text.c_str()) << chosen.name;
+        } else {
+            for (int i = 0; i < width; ++i) {
+                cursor->fieldData[i] = static_cast<uint8_t>(kymsdr::below(random_, 256));
+            }
+        }
+        std::memcpy(image.data() + chosen.offset, cursor->fieldData, static_cast<size_t>(width));
+    }
+
+    // A text that dbPutString stores into field and dbGetFieldText gives back
+    // unchanged, or empty for a field type that has none here.
+    std::string valueText(const kymsdr::fieldSpec& field) {
+        const auto number = [&](int64_t low, uint64_t span) {
+            return std::to_string(low + static_cast<int64_t>(random_() % span));
+        };
+        switch (field.fieldType) {
+        case DBF_STRING:
+            return "v" + number(0, static_cast<uint64_t>(std::max(1, field.size - 2)))
+                             .substr(0, static_cast<size_t>(std::max(0, field.size - 2)));
+        case DBF_CHAR:
+            return number(-128, 256);
+        case DBF_SHORT:
+            return number(-32768, 65536);
+        case DBF_USHORT:
+        case DBF_ENUM:
+            return number(0, 65536);
+        case DBF_LONG:
+            return number(-2147483648LL, 4294967296ULL);
+        default:
+            return "";
         }
     }
 
