@@ -17,6 +17,7 @@
 // no images. A root without record lists gets the prefix alone. Every write is
 // checked, the final flush included: a file that was not wholly written is a
 // failure, never a success.
+#include "dbHandles.h"
 #include "sectionHandlers.h"
 
 #include <algorithm>
@@ -69,13 +70,11 @@ const typeDes* descriptionOf(const dbRoot* root, int32_t t) {
 
 // Writes the record section of record type t with its n records of recSize bytes.
 int32_t writeRecordSection(dbRoot* root, FILE* newStream, int16_t t, int32_t recSize) {
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    cursor.recTypeIndex = t;
-    const int32_t count = dbCountRecords(&cursor);
+    ownedCursor cursor(root);
+    cursor->recTypeIndex = t;
+    const int32_t count = dbCountRecords(cursor.get());
     const int64_t length = int64_t{preambleSize} + int64_t{count} * recSize;
     if (count < 0 || length > std::numeric_limits<int32_t>::max()) {
-        dbFinishCursor(&cursor);
         return fail(__LINE__, "dbWrite: record section too large");
     }
 
@@ -87,15 +86,14 @@ int32_t writeRecordSection(dbRoot* root, FILE* newStream, int16_t t, int32_t rec
     putLittle32(head + headerSize + 12, static_cast<uint32_t>(t));
     // The last preamble word is not read back; it is written 0 like the other reserved ones.
     if (!writeAll(newStream, head, sizeof head)) {
-        dbFinishCursor(&cursor);
         return fail(__LINE__, "dbWrite: incomplete write");
     }
 
     int32_t written = 0;
     int32_t status = 0;
-    for (int32_t walk = dbGotoFirstRecord(&cursor); walk == 0 && status == 0;
-         walk = dbGotoNextRecord(&cursor)) {
-        const recNode* node = cursor.recNode;
+    for (int32_t walk = dbGotoFirstRecord(cursor.get()); walk == 0 && status == 0;
+         walk = dbGotoNextRecord(cursor.get())) {
+        const recNode* node = cursor->recNode;
         if (written == count || node->dataSize != recSize) {
             status = fail(__LINE__, "dbWrite: record list does not match its record type");
         } else if (!writeAll(newStream, node->data, static_cast<size_t>(recSize))) {
@@ -106,7 +104,6 @@ int32_t writeRecordSection(dbRoot* root, FILE* newStream, int16_t t, int32_t rec
     if (status == 0 && written != count) {
         status = fail(__LINE__, "dbWrite: record list does not match its record type");
     }
-    dbFinishCursor(&cursor);
     return status;
 }
 
