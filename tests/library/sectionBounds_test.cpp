@@ -22,11 +22,7 @@ kymsdr::recordTypeSpec aiType() {
     kymsdr::recordTypeSpec ai{.recSize = 96};
     ai.fields = {
         fieldSpec{.prompt = "Record Name", .name = "NAME", .size = 29},
-        fieldSpec{.prompt = "Input Link",
-                  .name = "INP",
-                  .offset = 32,
-                  .size = 48,
-                  .fieldType = 14},
+        fieldSpec{.prompt = "Input Link", .name = "INP", .offset = 32, .size = 48, .fieldType = 14},
         fieldSpec{
             .prompt = "Current EGU Value", .name = "VAL", .offset = 80, .size = 8, .fieldType = 8},
     };
@@ -233,7 +229,7 @@ TEST_P(boundsRefusal, isRefusedWithTheSectionTypeAndAStatus) {
     fileBuilder file;
     c.build(file);
     file.drivers({"drvNeverRead"});
-    auto root = readerTest::newRoot();
+    auto root = newOwnedRoot();
 
     const readerTest::readResult result = readerTest::readInto(root.get(), file);
 
