@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -60,10 +63,52 @@ std::string halves() {
     return "0.5" + repeat("+0.5", 17);
 }
 
+// A case's name spelled from its expression: letters and digits as they are,
+// every other character a word of its own ("A+B*C" is A_plus_B_times_C), so
+// that ctest lists each case by what it compiles.
+std::string spelled(const std::string& expression) {
+    static const std::map<char, const char*> words = {
+        {'+', "plus"},   {'-', "minus"}, {'*', "times"}, {'/', "over"},     {'%', "mod"},
+        {'^', "pow"},    {'(', "open"},  {')', "close"}, {'<', "lt"},       {'>', "gt"},
+        {'=', "eq"},     {'!', "not"},   {'#', "ne"},    {'&', "amp"},      {'|', "bar"},
+        {'~', "tilde"},  {'?', "then"},  {':', "else"},  {',', "comma"},    {'.', "dot"},
+        {'$', "dollar"}, {';', "semi"},  {'\t', "tab"},  {'\n', "newline"}, {'\r', "return"},
+    };
+    std::string name;
+    bool inWord = false; // the last thing added was a run of letters and digits
+    for (const char c : expression) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 && byte < 0x80) {
+            if (!inWord && !name.empty()) {
+                name += '_';
+            }
+            name += c;
+            inWord = true;
+            continue;
+        }
+        inWord = false;
+        if (c == ' ') {
+            continue;
+        }
+        const auto word = words.find(c);
+        char hex[8];
+        (void)std::snprintf(hex, sizeof hex, "x%02X", byte);
+        if (!name.empty()) {
+            name += '_';
+        }
+        name += word != words.end() ? word->second : hex;
+    }
+    return name.empty() ? "empty" : name;
+}
+
 struct valueCase {
     const char* expression;
     double expected;
 };
+
+std::string valueName(const testing::TestParamInfo<valueCase>& info) {
+    return spelled(info.param.expression);
+}
 
 void PrintTo(const valueCase& c, std::ostream* os) {
     *os << '"' << c.expression << '"';
@@ -90,7 +135,7 @@ const valueCase kArithmetic[] = {
     {"--A", 1},    {"+A", 1},      {"A---B", -1},        {"-(A+B)", -3},
     {"B^3!=8", 0}, {"L/B*C", 18},  {"2^-B^2", 1.0 / 16}, {"((((A))))", 1},
 };
-INSTANTIATE_TEST_SUITE_P(arithmetic, postfixValue, testing::ValuesIn(kArithmetic));
+INSTANTIATE_TEST_SUITE_P(arithmetic, postfixValue, testing::ValuesIn(kArithmetic), valueName);
 
 const valueCase kComparisons[] = {
     {"A<B", 1},     {"B<A", 0},      {"A<=A", 1},      {"C>B", 1},       {"B>=C", 0},
@@ -100,7 +145,7 @@ const valueCase kComparisons[] = {
     {"A?B:C", 2},   {"0?B:C", 3},    {"0?B:0?D:E", 5}, {"A?0?B:C:D", 3}, {"0||A?B:C", 2},
     {"A?B:C+D", 2}, {"B>A?L:F", 12},
 };
-INSTANTIATE_TEST_SUITE_P(comparisons, postfixValue, testing::ValuesIn(kComparisons));
+INSTANTIATE_TEST_SUITE_P(comparisons, postfixValue, testing::ValuesIn(kComparisons), valueName);
 
 const valueCase kBitwise[] = {
     {"L&F", 4},         {"L|C", 15},      {"L XOR F", 10},  {"l and f", 4}, {"E or B", 7},
@@ -108,7 +153,7 @@ const valueCase kBitwise[] = {
     {"D|B&A", 4},       {"A|C XOR A", 3}, {"B XOR C&A", 3}, {"A&B==B", 1},  {"A|B&&0", 0},
     {"0xF0|0x0F", 255}, {"-A&0xFF", 255},
 };
-INSTANTIATE_TEST_SUITE_P(bitwise, postfixValue, testing::ValuesIn(kBitwise));
+INSTANTIATE_TEST_SUITE_P(bitwise, postfixValue, testing::ValuesIn(kBitwise), valueName);
 
 const valueCase kFunctions[] = {
     {"ABS(-C)", 3},
@@ -133,7 +178,7 @@ const valueCase kFunctions[] = {
     {"MAX(A,B)*MIN(C,D)", 6},
     {"ABS(MIN(-A,B)-MAX(C,-D))", 4},
 };
-INSTANTIATE_TEST_SUITE_P(functions, postfixValue, testing::ValuesIn(kFunctions));
+INSTANTIATE_TEST_SUITE_P(functions, postfixValue, testing::ValuesIn(kFunctions), valueName);
 
 const valueCase kNumbers[] = {
     {"1.5e3", 1500},
@@ -151,7 +196,7 @@ const valueCase kNumbers[] = {
     {" \tA +\n B\r\n", 3},
     {"0e999", 0},
 };
-INSTANTIATE_TEST_SUITE_P(numbers, postfixValue, testing::ValuesIn(kNumbers));
+INSTANTIATE_TEST_SUITE_P(numbers, postfixValue, testing::ValuesIn(kNumbers), valueName);
 
 // The layout of the code itself, which an evaluator elsewhere would rely on.
 TEST(postfixCode, layoutOfOperandsAndOperators) {
@@ -193,7 +238,12 @@ TEST(postfixCode, layoutOfOperandsAndOperators) {
 struct errorCase {
     std::string expression;
     int32_t error;
+    const char* name = nullptr; // for an expression too long to spell
 };
+
+std::string errorName(const testing::TestParamInfo<errorCase>& info) {
+    return info.param.name != nullptr ? info.param.name : spelled(info.param.expression);
+}
 
 void PrintTo(const errorCase& c, std::ostream* os) {
     *os << '"' << c.expression.substr(0, 40) << (c.expression.size() > 40 ? "...\"" : "\"");
@@ -231,7 +281,7 @@ const errorCase kLexical[] = {
     {"FOO(A)", POSTFIX_ERR_NAME},
     {"inf", POSTFIX_ERR_NAME},
 };
-INSTANTIATE_TEST_SUITE_P(lexical, postfixError, testing::ValuesIn(kLexical));
+INSTANTIATE_TEST_SUITE_P(lexical, postfixError, testing::ValuesIn(kLexical), errorName);
 
 const errorCase kGrammar[] = {
     {"A+", POSTFIX_ERR_SYNTAX},
@@ -263,40 +313,40 @@ const errorCase kGrammar[] = {
     {"ATAN2(A)", POSTFIX_ERR_ARGUMENTS},
     {"ATAN2(A,B,C)", POSTFIX_ERR_ARGUMENTS},
     // The count of a variadic call is one byte: 256 arguments must not wrap to 0.
-    {"MAX(A" + repeat(",A", 255) + ")", POSTFIX_ERR_ARGUMENTS},
+    {"MAX(A" + repeat(",A", 255) + ")", POSTFIX_ERR_ARGUMENTS, "MAX_of_256_arguments"},
     {"A?B", POSTFIX_ERR_CONDITIONAL},
     {"A:B", POSTFIX_ERR_CONDITIONAL},
     {"(A?B)", POSTFIX_ERR_CONDITIONAL},
     {"(A:B)", POSTFIX_ERR_CONDITIONAL},
     {"A?B:C:D", POSTFIX_ERR_CONDITIONAL},
 };
-INSTANTIATE_TEST_SUITE_P(grammar, postfixError, testing::ValuesIn(kGrammar));
+INSTANTIATE_TEST_SUITE_P(grammar, postfixError, testing::ValuesIn(kGrammar), errorName);
 
 // Nesting that would take the stack with it if the parser recursed unbounded.
 const errorCase kNesting[] = {
-    {repeat("(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING},
-    {repeat("(", 10000), POSTFIX_ERR_NESTING},
-    {repeat("-", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("A^", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("A?", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("A?B:", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("ABS(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING},
+    {repeat("(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING, "parentheses"},
+    {repeat("(", 10000), POSTFIX_ERR_NESTING, "unclosedParentheses"},
+    {repeat("-", 10000) + "A", POSTFIX_ERR_NESTING, "prefixOperators"},
+    {repeat("A^", 10000) + "A", POSTFIX_ERR_NESTING, "powers"},
+    {repeat("A?", 10000) + "A", POSTFIX_ERR_NESTING, "conditionsWithoutElse"},
+    {repeat("A?B:", 10000) + "A", POSTFIX_ERR_NESTING, "conditionals"},
+    {repeat("ABS(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING, "functionCalls"},
     {repeat("(", POSTFIX_MAX_NESTING + 1) + "A" + repeat(")", POSTFIX_MAX_NESTING + 1),
-     POSTFIX_ERR_NESTING},
+     POSTFIX_ERR_NESTING, "oneLevelPastTheLimit"},
 };
-INSTANTIATE_TEST_SUITE_P(nesting, postfixError, testing::ValuesIn(kNesting));
+INSTANTIATE_TEST_SUITE_P(nesting, postfixError, testing::ValuesIn(kNesting), errorName);
 
 const errorCase kLength[] = {
     // 185 bytes: a unary minus on top of the 184 of sumOfA(92).
-    {"-" + sumOfA(92), POSTFIX_ERR_TOO_LONG},
-    {halves() + "+A+1", POSTFIX_ERR_TOO_LONG},
-    {sumOfA(93), POSTFIX_ERR_TOO_LONG},
-    {sumOfA(5000), POSTFIX_ERR_TOO_LONG},
+    {"-" + sumOfA(92), POSTFIX_ERR_TOO_LONG, "oneBytePastTheCapacity"},
+    {halves() + "+A+1", POSTFIX_ERR_TOO_LONG, "constantsPastTheCapacity"},
+    {sumOfA(93), POSTFIX_ERR_TOO_LONG, "sumOf93"},
+    {sumOfA(5000), POSTFIX_ERR_TOO_LONG, "sumOf5000"},
     // A fault of the text wins over the length, wherever it is.
-    {sumOfA(500) + "+", POSTFIX_ERR_SYNTAX},
-    {sumOfA(500) + ")", POSTFIX_ERR_PARENTHESES},
+    {sumOfA(500) + "+", POSTFIX_ERR_SYNTAX, "longSumWithoutLastOperand"},
+    {sumOfA(500) + ")", POSTFIX_ERR_PARENTHESES, "longSumWithStrayParenthesis"},
 };
-INSTANTIATE_TEST_SUITE_P(length, postfixError, testing::ValuesIn(kLength));
+INSTANTIATE_TEST_SUITE_P(length, postfixError, testing::ValuesIn(kLength), errorName);
 
 TEST(postfixCapacity, codeThatExactlyFillsTheBufferIsAccepted) {
     struct fitCase {
