@@ -18,6 +18,7 @@
 // checked, the final flush included: a file that was not wholly written is a
 // failure, never a success.
 #include "dbHandles.h"
+#include "recordStore.h"
 #include "sectionHandlers.h"
 
 #include <algorithm>
@@ -50,22 +51,8 @@ bool writeAll(FILE* stream, const void* data, size_t length) {
 // The record list of record type index t when the root holds one whose list
 // of records has been made, else null.
 const recList* madeRecordList(const dbRoot* root, int32_t t) {
-    const recListTable* lists = root->recLists.get();
-    if (lists == nullptr || t < 1 || t >= lists->count ||
-        static_cast<size_t>(t) >= lists->lists.size()) {
-        return nullptr;
-    }
-    const recList* list = lists->lists[static_cast<size_t>(t)].get();
+    const recList* list = dbRecordList(root, t);
     return list != nullptr && list->records ? list : nullptr;
-}
-
-const typeDes* descriptionOf(const dbRoot* root, int32_t t) {
-    const recDesTable* table = root->recDes.get();
-    if (table == nullptr || t < 1 || t >= table->count ||
-        static_cast<size_t>(t) >= table->types.size()) {
-        return nullptr;
-    }
-    return table->types[static_cast<size_t>(t)].get();
 }
 
 // Writes the record section of record type t with its n records of recSize bytes.
@@ -133,7 +120,7 @@ int32_t dbWrite(dbRoot* root, FILE* oldStream, FILE* newStream) {
     // A cursor names record types with 16 bits; no record lies beyond them.
     const int32_t lastSlot = std::min<int32_t>(slots, std::numeric_limits<int16_t>::max() + 1);
     for (int32_t t = 0; t < lastSlot; ++t) {
-        const typeDes* des = descriptionOf(root, t);
+        const typeDes* des = dbRecordTypeDes(root, t);
         // A record type without data holds no record; a section for it would be refused.
         if (des == nullptr || madeRecordList(root, t) == nullptr || des->recSize < 1) {
             continue;
