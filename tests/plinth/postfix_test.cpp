@@ -16,21 +16,21 @@
 namespace {
 
 // A = 1, B = 2, ... L = 12, so that every result says which operands were used.
-constexpr std::array<double, 12> kInputs = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr std::array<double, 12> inputValues = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
-constexpr unsigned char kGuard = 0xA5;
-constexpr size_t kGuardSize = 32;
+constexpr unsigned char guardByte = 0xA5;
+constexpr size_t guardSize = 32;
 
 // The compiled code of one expression, in a buffer of exactly the callers' size
 // followed by a guard region that must stay untouched.
 struct compiled {
     int32_t result = 0;
     int32_t error = -12345;
-    std::vector<char> buffer = std::vector<char>(POSTFIX_CAPACITY + kGuardSize, char(kGuard));
+    std::vector<char> buffer = std::vector<char>(POSTFIX_CAPACITY + guardSize, char(guardByte));
 
     bool guardIntact() const {
         for (size_t i = POSTFIX_CAPACITY; i < buffer.size(); ++i) {
-            if (static_cast<unsigned char>(buffer[i]) != kGuard) {
+            if (static_cast<unsigned char>(buffer[i]) != guardByte) {
                 return false;
             }
         }
@@ -122,22 +122,22 @@ TEST_P(postfixValue, compilesAndEvaluates) {
     ASSERT_EQ(code.result, 0) << "error " << code.error;
     EXPECT_EQ(code.error, POSTFIX_OK);
     EXPECT_TRUE(code.guardIntact());
-    const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, kInputs);
+    const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, inputValues);
     ASSERT_TRUE(run.ok) << run.fault;
     EXPECT_NEAR(run.value, c.expected, 1e-12 * std::max(1.0, std::fabs(c.expected)));
 }
 
 // Each precedence case is chosen so that the wrong grouping gives another value.
-const valueCase kArithmetic[] = {
+const valueCase arithmeticCases[] = {
     {"A+B*C", 7},  {"(A+B)*C", 9}, {"L-B-C", 7},         {"L/B/C", 2},
     {"L%E", 2},    {"L-E%C", 10},  {"B^C^B", 512},       {"B**C", 8},
     {"-B^2", -4},  {"B^-A", 0.5},  {"-B*-C", 6},         {"C*B^B", 12},
     {"--A", 1},    {"+A", 1},      {"A---B", -1},        {"-(A+B)", -3},
     {"B^3!=8", 0}, {"L/B*C", 18},  {"2^-B^2", 1.0 / 16}, {"((((A))))", 1},
 };
-INSTANTIATE_TEST_SUITE_P(arithmetic, postfixValue, testing::ValuesIn(kArithmetic), valueName);
+INSTANTIATE_TEST_SUITE_P(arithmetic, postfixValue, testing::ValuesIn(arithmeticCases), valueName);
 
-const valueCase kComparisons[] = {
+const valueCase comparisonCases[] = {
     {"A<B", 1},     {"B<A", 0},      {"A<=A", 1},      {"C>B", 1},       {"B>=C", 0},
     {"A=A", 1},     {"A==B", 0},     {"A!=B", 1},      {"A#A", 0},       {"A+B<C", 0},
     {"C>B>A", 0},   {"A<B==1", 1},   {"A<B=B>A", 1},   {"!A", 0},        {"!0", 1},
@@ -145,17 +145,17 @@ const valueCase kComparisons[] = {
     {"A?B:C", 2},   {"0?B:C", 3},    {"0?B:0?D:E", 5}, {"A?0?B:C:D", 3}, {"0||A?B:C", 2},
     {"A?B:C+D", 2}, {"B>A?L:F", 12},
 };
-INSTANTIATE_TEST_SUITE_P(comparisons, postfixValue, testing::ValuesIn(kComparisons), valueName);
+INSTANTIATE_TEST_SUITE_P(comparisons, postfixValue, testing::ValuesIn(comparisonCases), valueName);
 
-const valueCase kBitwise[] = {
+const valueCase bitwiseCases[] = {
     {"L&F", 4},         {"L|C", 15},      {"L XOR F", 10},  {"l and f", 4}, {"E or B", 7},
     {"~0", 4294967295}, {"~A&F", 6},      {"A<<C", 8},      {"L>>B", 3},    {"A<<B+A", 8},
     {"D|B&A", 4},       {"A|C XOR A", 3}, {"B XOR C&A", 3}, {"A&B==B", 1},  {"A|B&&0", 0},
     {"0xF0|0x0F", 255}, {"-A&0xFF", 255},
 };
-INSTANTIATE_TEST_SUITE_P(bitwise, postfixValue, testing::ValuesIn(kBitwise), valueName);
+INSTANTIATE_TEST_SUITE_P(bitwise, postfixValue, testing::ValuesIn(bitwiseCases), valueName);
 
-const valueCase kFunctions[] = {
+const valueCase functionCases[] = {
     {"ABS(-C)", 3},
     {"SQRT(16)", 4},
     {"MIN(C,A,B)", 1},
@@ -178,9 +178,9 @@ const valueCase kFunctions[] = {
     {"MAX(A,B)*MIN(C,D)", 6},
     {"ABS(MIN(-A,B)-MAX(C,-D))", 4},
 };
-INSTANTIATE_TEST_SUITE_P(functions, postfixValue, testing::ValuesIn(kFunctions), valueName);
+INSTANTIATE_TEST_SUITE_P(functions, postfixValue, testing::ValuesIn(functionCases), valueName);
 
-const valueCase kNumbers[] = {
+const valueCase numberCases[] = {
     {"1.5e3", 1500},
     {".5", 0.5},
     {"5.", 5},
@@ -196,7 +196,7 @@ const valueCase kNumbers[] = {
     {" \tA +\n B\r\n", 3},
     {"0e999", 0},
 };
-INSTANTIATE_TEST_SUITE_P(numbers, postfixValue, testing::ValuesIn(kNumbers), valueName);
+INSTANTIATE_TEST_SUITE_P(numbers, postfixValue, testing::ValuesIn(numberCases), valueName);
 
 // The layout of the code itself, which an evaluator elsewhere would rely on.
 TEST(postfixCode, layoutOfOperandsAndOperators) {
@@ -260,7 +260,7 @@ TEST_P(postfixError, isRefusedWithItsErrorNumber) {
     EXPECT_TRUE(code.guardIntact());
 }
 
-const errorCase kLexical[] = {
+const errorCase lexicalCases[] = {
     {"", POSTFIX_ERR_EMPTY},
     {" \t\n", POSTFIX_ERR_EMPTY},
     {"A $ B", POSTFIX_ERR_CHARACTER},
@@ -281,9 +281,9 @@ const errorCase kLexical[] = {
     {"FOO(A)", POSTFIX_ERR_NAME},
     {"inf", POSTFIX_ERR_NAME},
 };
-INSTANTIATE_TEST_SUITE_P(lexical, postfixError, testing::ValuesIn(kLexical), errorName);
+INSTANTIATE_TEST_SUITE_P(lexical, postfixError, testing::ValuesIn(lexicalCases), errorName);
 
-const errorCase kGrammar[] = {
+const errorCase grammarCases[] = {
     {"A+", POSTFIX_ERR_SYNTAX},
     {"*A", POSTFIX_ERR_SYNTAX},
     {"A B", POSTFIX_ERR_SYNTAX},
@@ -320,10 +320,10 @@ const errorCase kGrammar[] = {
     {"(A:B)", POSTFIX_ERR_CONDITIONAL},
     {"A?B:C:D", POSTFIX_ERR_CONDITIONAL},
 };
-INSTANTIATE_TEST_SUITE_P(grammar, postfixError, testing::ValuesIn(kGrammar), errorName);
+INSTANTIATE_TEST_SUITE_P(grammar, postfixError, testing::ValuesIn(grammarCases), errorName);
 
 // Nesting that would take the stack with it if the parser recursed unbounded.
-const errorCase kNesting[] = {
+const errorCase nestingCases[] = {
     {repeat("(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING, "parentheses"},
     {repeat("(", 10000), POSTFIX_ERR_NESTING, "unclosedParentheses"},
     {repeat("-", 10000) + "A", POSTFIX_ERR_NESTING, "prefixOperators"},
@@ -334,9 +334,9 @@ const errorCase kNesting[] = {
     {repeat("(", POSTFIX_MAX_NESTING + 1) + "A" + repeat(")", POSTFIX_MAX_NESTING + 1),
      POSTFIX_ERR_NESTING, "oneLevelPastTheLimit"},
 };
-INSTANTIATE_TEST_SUITE_P(nesting, postfixError, testing::ValuesIn(kNesting), errorName);
+INSTANTIATE_TEST_SUITE_P(nesting, postfixError, testing::ValuesIn(nestingCases), errorName);
 
-const errorCase kLength[] = {
+const errorCase lengthCases[] = {
     // 185 bytes: a unary minus on top of the 184 of sumOfA(92).
     {"-" + sumOfA(92), POSTFIX_ERR_TOO_LONG, "oneBytePastTheCapacity"},
     {halves() + "+A+1", POSTFIX_ERR_TOO_LONG, "constantsPastTheCapacity"},
@@ -346,7 +346,7 @@ const errorCase kLength[] = {
     {sumOfA(500) + "+", POSTFIX_ERR_SYNTAX, "longSumWithoutLastOperand"},
     {sumOfA(500) + ")", POSTFIX_ERR_PARENTHESES, "longSumWithStrayParenthesis"},
 };
-INSTANTIATE_TEST_SUITE_P(length, postfixError, testing::ValuesIn(kLength), errorName);
+INSTANTIATE_TEST_SUITE_P(length, postfixError, testing::ValuesIn(lengthCases), errorName);
 
 TEST(postfixCapacity, codeThatExactlyFillsTheBufferIsAccepted) {
     struct fitCase {
@@ -358,7 +358,7 @@ TEST(postfixCapacity, codeThatExactlyFillsTheBufferIsAccepted) {
         const compiled code = compile(c.expression);
         ASSERT_EQ(code.result, 0) << code.error;
         EXPECT_TRUE(code.guardIntact());
-        const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, kInputs);
+        const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, inputValues);
         ASSERT_TRUE(run.ok) << run.fault;
         EXPECT_EQ(run.length, static_cast<size_t>(POSTFIX_CAPACITY));
         EXPECT_EQ(run.value, c.expected);
