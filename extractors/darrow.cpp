@@ -9,7 +9,7 @@
 int darrowRun(int argc, char** argv, const toolIo& io) {
     const errStreamScope reports(io.err);
     const char* path = chooseDefinitionFile(argc, argv);
-    const toolRoot root = loadDefinition(path, io, io.out, "../darrow");
+    const ownedRoot root = loadDefinition(path, io, io.out, "../darrow");
     if (!root) {
         return -1;
     }

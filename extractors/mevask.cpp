@@ -12,7 +12,7 @@
 int mevaskRun(int argc, char** argv, const toolIo& io) {
     const errStreamScope reports(io.err);
     const char* path = chooseDefinitionFile(argc, argv);
-    const toolRoot root = loadDefinition(path, io, io.out, "../mevask");
+    const ownedRoot root = loadDefinition(path, io, io.out, "../mevask");
     if (!root) {
         return -1;
     }

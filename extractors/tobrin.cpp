@@ -90,7 +90,7 @@ void writeDeviceLines(textOutput& output, const dbRoot& root, FILE* messages) {
 int tobrinRun(int argc, char** argv, const toolIo& io) {
     const errStreamScope reports(io.err);
     const char* path = chooseDefinitionFile(argc, argv);
-    const toolRoot root = loadDefinition(path, io, io.out, "../tobrin");
+    const ownedRoot root = loadDefinition(path, io, io.out, "../tobrin");
     if (!root) {
         return -1;
     }

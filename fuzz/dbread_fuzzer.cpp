@@ -1,7 +1,7 @@
 // Arbitrary bytes as a binary definition file. A successful read is walked
 // the way the tools walk it, touching every text, so that a reference outside
 // a body shows up under the sanitizers.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -93,21 +93,20 @@ void walk(dbRoot* root) {
         }
     }
     // The generator's path: every record type, its fields, and its records.
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    for (int32_t status = dbFirstRecType(&cursor); status == 0; status = dbNextRecType(&cursor)) {
-        touch(dbGetRecTypeName(&cursor));
-        for (int32_t field = dbGotoFirstField(&cursor, 0); field == 0;
-             field = dbGotoNextField(&cursor, 0)) {
-            touch(dbCurrentFieldName(&cursor));
+    ownedCursor owned(root);
+    dbCursor* cursor = owned.get();
+    for (int32_t status = dbFirstRecType(cursor); status == 0; status = dbNextRecType(cursor)) {
+        touch(dbGetRecTypeName(cursor));
+        for (int32_t field = dbGotoFirstField(cursor, 0); field == 0;
+             field = dbGotoNextField(cursor, 0)) {
+            touch(dbCurrentFieldName(cursor));
         }
-        for (int32_t record = dbGotoFirstRecord(&cursor); record == 0;
-             record = dbGotoNextRecord(&cursor)) {
-            touch(dbCurrentRecordName(&cursor));
-            dbFindField(&cursor, "VAL");
+        for (int32_t record = dbGotoFirstRecord(cursor); record == 0;
+             record = dbGotoNextRecord(cursor)) {
+            touch(dbCurrentRecordName(cursor));
+            dbFindField(cursor, "VAL");
         }
     }
-    dbFinishCursor(&cursor);
 }
 
 } // namespace
@@ -118,11 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stream == nullptr) {
         return 0;
     }
-    dbRoot* root = dbNewRoot();
-    if (dbRead(root, stream) == 0) {
-        walk(root);
+    const ownedRoot root = newOwnedRoot();
+    if (dbRead(root.get(), stream) == 0) {
+        walk(root.get());
     }
     std::fclose(stream);
-    dbDeleteRoot(root);
     return 0;
 }

@@ -13,20 +13,20 @@
 
 namespace {
 
-constexpr size_t kGuardSize = 64;
-constexpr unsigned char kGuard = 0xA5;
+constexpr size_t guardSize = 64;
+constexpr unsigned char guardByte = 0xA5;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The text ends at its first NUL, as a field's text would.
     const std::string expression(reinterpret_cast<const char*>(data), size);
-    std::vector<char> buffer(POSTFIX_CAPACITY + kGuardSize, static_cast<char>(kGuard));
+    std::vector<char> buffer(POSTFIX_CAPACITY + guardSize, static_cast<char>(guardByte));
     int32_t error = -1;
     const int32_t result = postfix(expression.c_str(), buffer.data(), &error);
 
     for (size_t i = POSTFIX_CAPACITY; i < buffer.size(); ++i) {
-        if (static_cast<unsigned char>(buffer[i]) != kGuard) {
+        if (static_cast<unsigned char>(buffer[i]) != guardByte) {
             std::abort(); // wrote past the callers' buffer
         }
     }

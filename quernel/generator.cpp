@@ -11,10 +11,6 @@
 
 namespace {
 
-struct cursorFinisher {
-    void operator()(dbCursor* cursor) const { dbFinishCursor(cursor); }
-};
-
 bool isFlnk(const fldDes& field) {
     return std::memcmp(field.fldName, "FLNK", 5) == 0;
 }
@@ -131,7 +127,7 @@ int quernelRun(int argc, char** argv, const toolIo& io) {
         return -1;
     }
     const char* inputName = argc == 4 ? argv[3] : defaultDefinitionFile;
-    const toolRoot root = loadDefinition(inputName, io, io.err, "../quernel");
+    const ownedRoot root = loadDefinition(inputName, io, io.err, "../quernel");
     if (!root) {
         return -1;
     }
@@ -151,22 +147,20 @@ int quernelRun(int argc, char** argv, const toolIo& io) {
     }
     run.output = &output;
 
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
-    std::unique_ptr<dbCursor, cursorFinisher> cursorGuard(&cursor);
-    run.cursor = &cursor;
+    ownedCursor cursor(root.get());
+    run.cursor = cursor.get();
     // The lookup decides, not the name table: position 0 is never a record
     // type, so a name held only there is not found. A name without a
     // description is found, and then no record of its type can be made.
-    if (dbLookupRecType(&cursor, root->recType->names[*position]) != 0) {
+    if (dbLookupRecType(cursor.get(), root->recType->names[*position]) != 0) {
         (void)std::fputs("No record description\n", io.out);
         return -1;
     }
-    const size_t typeIndex = static_cast<size_t>(cursor.recTypeIndex);
+    const size_t typeIndex = static_cast<size_t>(cursor->recTypeIndex);
     // A record is made only from a description, so once it is made the
     // description is there.
     const typeDes* type = descriptionOf(*root, typeIndex);
-    if (dbCreateRecord(&cursor, "temp") != 0 || type == nullptr) {
+    if (dbCreateRecord(cursor.get(), "temp") != 0 || type == nullptr) {
         (void)std::fputs("dbCreateRecord failed\n", io.out);
         return -1;
     }

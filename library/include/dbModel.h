@@ -166,40 +166,48 @@ struct typeDes {
 
 // ---- Root members -------------------------------------------------------------
 
+// The record type names (section 0), by record type index.
 struct recTypeTable {
     int32_t count = 0;              // record type slots; slot 0 is never a record type
     std::vector<const char*> names; // by record type index, null for an empty slot
 };
 
+// The record type descriptions (section 2), by record type index.
 struct recDesTable {
     int32_t count = 0;                           // description slots
     std::vector<std::unique_ptr<typeDes>> types; // by record type index, null for none
 };
 
+// The global menus (section 4), by global menu index.
 struct globalMenuTable {
     uint32_t count = 0;                             // number of global menus
     std::vector<std::unique_ptr<choiceList>> menus; // by global menu index
 };
 
+// The menus of every record type (section 6).
 struct recMenusTable {
     uint32_t count = 0;                           // record type slots
     std::vector<std::unique_ptr<recMenus>> types; // by record type index
 };
 
+// The device choices of every record type (section 7).
 struct devMenuTable {
     uint32_t count = 0;                          // record type slots
     std::vector<std::unique_ptr<devMenu>> types; // by record type index
 };
 
+// The device support modules of every record type (section 8).
 struct devSupTable {
     std::vector<std::unique_ptr<devSupList>> types; // by record type index, as many as recType
 };
 
+// The named tables (section 9).
 struct valTableList {
     int32_t count = 0;                             // number of tables
     std::vector<std::unique_ptr<valTable>> tables; // null for an empty entry
 };
 
+// The driver table (section 10).
 struct driverTable {
     int32_t count = 0;              // number of drivers as the file gives it
     std::vector<const char*> names; // driver names, null for an empty entry

@@ -54,30 +54,54 @@ struct dbCursor {
     std::unique_ptr<dbLinkForm> linkForm; // link form scratch, made by dbAllocLinkForm
 };
 
+// A new cursor on root at no position; released with dbDeleteCursor.
 dbCursor* dbNewCursor(dbRoot* root);
+// Releases a cursor from dbNewCursor or dbCopyCursor and its scratch; null does nothing.
 void dbDeleteCursor(dbCursor* cursor);
+// Makes cursor a cursor on root at no position, releasing any scratch it held.
 void dbInitCursor(dbRoot* root, dbCursor* cursor);
+// Releases the scratch of a cursor made with dbInitCursor; the cursor may be finished again.
 void dbFinishCursor(dbCursor* cursor);
+// A new cursor at cursor's position without its scratch, which cursor releases.
 dbCursor* dbCopyCursor(dbCursor* cursor);
+// Clears the position (record type, record, field); root and scratch stay.
 void dbClearCursor(dbCursor* cursor);
 
+// Selects the record type of that exact name, slot 0 never; 0 or S_dbStatic_noRecType.
 int32_t dbLookupRecType(dbCursor* cursor, const char* name);
+// Selects record type index 1, whatever the root holds; returns 0.
 int32_t dbFirstRecType(dbCursor* cursor);
+// Selects the next record type index; S_dbStatic_noRecType past the last one.
 int32_t dbNextRecType(dbCursor* cursor);
+// The current record type's name, or null for none or an empty slot.
 const char* dbGetRecTypeName(dbCursor* cursor);
+// The number of record type slots after slot 0; 0 without record type names.
 int32_t dbGetNRecTypes(dbCursor* cursor);
+// Copying record types is not available: reports so and returns -1.
 int32_t dbCopyRecdes(dbCursor* cursor);
 
 // ---- Records ------------------------------------------------------------------------
 
+// Creates a record of the current record type with default values and selects it;
+// 0, S_dbStatic_recExists, S_dbStatic_nameTooLong, S_dbStatic_noRecType, or -1 reported.
 int32_t dbCreateRecord(dbCursor* cursor, const char* name);
+// Removes the current record and its directory entry; 0, or -1 without a record.
 int32_t dbRemoveRecord(dbCursor* cursor);
+// Selects the record named by text up to a period, then the field after the
+// period if any; 0, S_dbStatic_noRecord or the status of dbFindField.
 int32_t dbLookupRecord(dbCursor* cursor, const char* text);
+// Selects the current record type's first record in name order; 0, S_dbStatic_noRecType
+// or S_dbStatic_noRecord.
 int32_t dbGotoFirstRecord(dbCursor* cursor);
+// Selects the next record in name order; S_dbStatic_noRecord past the last one.
 int32_t dbGotoNextRecord(dbCursor* cursor);
+// The number of records of the current record type; S_dbStatic_noRecType without one.
 int32_t dbCountRecords(dbCursor* cursor);
+// The current record's name (the start of its data), or null without a record.
 const char* dbCurrentRecordName(dbCursor* cursor);
+// Renames the current record, keeping name order and the directory; 0 or a status.
 int32_t dbChangeRecordName(dbCursor* cursor, const char* newName);
+// Copying records is not available: reports so and returns -1.
 int32_t dbCopyRecord(dbCursor* cursor);
 // Fills the default values of a new record's data (recSize bytes of its record type).
 void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex);
@@ -97,14 +121,26 @@ enum : int32_t {
     FLDCLASS_NOACCESS = 8
 };
 
+// Selects the current record's field of that name (four characters at most, blank
+// padded; an empty or blank name is VAL); 0, S_dbStatic_noRecord, S_dbStatic_noRecType
+// or S_dbStatic_noField.
 int32_t dbFindField(dbCursor* cursor, const char* name);
+// Selects the first field (with a prompt group when promptedOnly); 0, S_dbStatic_noField,
+// or S_dbStatic_noRecType without a described record type.
 int32_t dbGotoFirstField(dbCursor* cursor, int32_t promptedOnly);
+// Selects the next such field; S_dbStatic_noField, and no field, past the last one.
 int32_t dbGotoNextField(dbCursor* cursor, int32_t promptedOnly);
+// The current field's FLDCLASS_*; S_dbStatic_noFldDes, reported, without a field.
 int32_t dbGetFieldType(dbCursor* cursor);
+// The number of fields (with a prompt group when promptedOnly); -1 without a record type.
 int32_t dbGetNFields(dbCursor* cursor, int32_t promptedOnly);
+// The current field's name, blank padded, or null without a field.
 const char* dbCurrentFieldName(dbCursor* cursor);
+// The current field's prompt text, or null without a field.
 const char* dbCurrentFieldPrompt(dbCursor* cursor);
+// The current field's prompt group, 0 without a field.
 int32_t dbCurrentPromptGroup(dbCursor* cursor);
+// Reports status with the cursor's record type, record and field, then message.
 void dbReportEntryError(dbCursor* cursor, int32_t status, const char* message);
 
 // ---- Field values as text ----------------------------------------------------------
@@ -187,12 +223,19 @@ void dbListHardwareLinks(dbRoot* root, FILE* file);
 
 // ---- Record-name directory ----------------------------------------------------------------
 
+// Gives root an empty record-name directory.
 void pvdCreate(dbRoot* root);
+// The bucket, 0 to PVD_BUCKETS - 1, of the first length characters of name.
 int pvdHash(const char* name, int length);
+// The directory entry of the record named by the first length characters, or null.
 pvdEntry* pvdLookup(dbRoot* root, const char* name, int length);
+// Adds node under its name; the new entry, or null when the name is there already.
 pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node);
+// Removes node's entry, when the directory holds one.
 void pvdRemove(dbRoot* root, recNode* node);
+// Releases the directory and every entry; the records stay.
 void pvdDestroy(dbRoot* root);
+// Prints every bucket and the names in it on standard output.
 void pvdPrint(dbRoot* root);
 
 // ---- Storing text into fields, and link fields ----------------------------------------

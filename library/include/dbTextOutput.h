@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <string>
 
+// One output file of a tool, written through checked writes.
 class textOutput {
   public:
+    // Nothing open yet; a failed write will be reported on reports.
     explicit textOutput(FILE* reports = stderr) : reports_(reports) {}
+    // Closes a file still open; a file whose write failed is removed.
     ~textOutput();
     textOutput(const textOutput&) = delete;
     textOutput& operator=(const textOutput&) = delete;
@@ -30,10 +33,13 @@ class textOutput {
     // Flushes and closes the file; true only when every byte reached it.
     bool finish();
 
+    // The path last opened.
     const std::string& path() const { return path_; }
 
   private:
+    // Reports the first failed write, closes and removes the file; returns false.
     bool fail();
+    // Closes the file when one is open, and removes it once a write has failed.
     void close();
 
     FILE* reports_;          // where a failed write is reported

@@ -2,7 +2,7 @@
 // tobrin, mevask and quernel, with a status returned rather than an exit.
 #pragma once
 
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "toolIo.h"
 
 #include <cstdio>
@@ -18,18 +18,12 @@ struct inputFileCloser {
 };
 using inputFile = std::unique_ptr<FILE, inputFileCloser>;
 
-// The root of one run, released when the run ends so that a run leaves
-// nothing behind.
-struct toolRootDeleter {
-    void operator()(dbRoot* root) const { dbDeleteRoot(root); }
-};
-using toolRoot = std::unique_ptr<dbRoot, toolRootDeleter>;
-
 // Loads the definition file into a fresh root: io.definitionBytes when set,
-// else the file at path, opened as raw bytes. Null on failure, reported:
+// else the file at path, opened as raw bytes. The run owns the root and
+// releases it when it ends, so that a run leaves nothing behind. Null on failure, reported:
 // "Error opening file <path>\n" on openReports when the file cannot be opened
 // (the extractors report it on standard output, quernel on standard error),
 // or the reader's own reports followed by errPrintf(status, toolSource, line,
 // "dbRead"), line being the caller's.
-toolRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
-                        const char* toolSource, int line = __builtin_LINE());
+ownedRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
+                         const char* toolSource, int line = __builtin_LINE());

@@ -123,10 +123,12 @@ inline constexpr linkText parm{18, 26};
 
 // ---- Checks of the layout ----
 
+// Where one member lies in the value: its offset and its width.
 struct span {
     int offset;
     int width;
 };
+// The place of a number or a text member.
 template <typename T> constexpr span spanOf(linkNumber<T> member) {
     return {member.offset, member.width};
 }
@@ -183,12 +185,14 @@ static_assert(laidOut({spanOf(vxi::addressing), spanOf(vxi::frame), spanOf(vxi::
 
 // ---- Access to a link value at any address (a record's data plus an offset) ----
 
+// The value of a number member of the link value at link.
 template <typename T> inline T linkGet(const uint8_t* link, linkNumber<T> member) {
     T value;
     std::memcpy(&value, link + member.offset, sizeof value);
     return value;
 }
 
+// Stores value in a number member of the link value at link.
 template <typename T> inline void linkSet(uint8_t* link, linkNumber<T> member, T value) {
     std::memcpy(link + member.offset, &value, sizeof value);
 }

@@ -17,6 +17,8 @@
 // no images. A root without record lists gets the prefix alone. Every write is
 // checked, the final flush included: a file that was not wholly written is a
 // failure, never a success.
+#include "dbHandles.h"
+#include "recordStore.h"
 #include "sectionHandlers.h"
 
 #include <algorithm>
@@ -49,33 +51,17 @@ bool writeAll(FILE* stream, const void* data, size_t length) {
 // The record list of record type index t when the root holds one whose list
 // of records has been made, else null.
 const recList* madeRecordList(const dbRoot* root, int32_t t) {
-    const recListTable* lists = root->recLists.get();
-    if (lists == nullptr || t < 1 || t >= lists->count ||
-        static_cast<size_t>(t) >= lists->lists.size()) {
-        return nullptr;
-    }
-    const recList* list = lists->lists[static_cast<size_t>(t)].get();
+    const recList* list = dbRecordList(root, t);
     return list != nullptr && list->records ? list : nullptr;
-}
-
-const typeDes* descriptionOf(const dbRoot* root, int32_t t) {
-    const recDesTable* table = root->recDes.get();
-    if (table == nullptr || t < 1 || t >= table->count ||
-        static_cast<size_t>(t) >= table->types.size()) {
-        return nullptr;
-    }
-    return table->types[static_cast<size_t>(t)].get();
 }
 
 // Writes the record section of record type t with its n records of recSize bytes.
 int32_t writeRecordSection(dbRoot* root, FILE* newStream, int16_t t, int32_t recSize) {
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    cursor.recTypeIndex = t;
-    const int32_t count = dbCountRecords(&cursor);
+    ownedCursor cursor(root);
+    cursor->recTypeIndex = t;
+    const int32_t count = dbCountRecords(cursor.get());
     const int64_t length = int64_t{preambleSize} + int64_t{count} * recSize;
     if (count < 0 || length > std::numeric_limits<int32_t>::max()) {
-        dbFinishCursor(&cursor);
         return fail(__LINE__, "dbWrite: record section too large");
     }
 
@@ -87,15 +73,14 @@ int32_t writeRecordSection(dbRoot* root, FILE* newStream, int16_t t, int32_t rec
     putLittle32(head + headerSize + 12, static_cast<uint32_t>(t));
     // The last preamble word is not read back; it is written 0 like the other reserved ones.
     if (!writeAll(newStream, head, sizeof head)) {
-        dbFinishCursor(&cursor);
         return fail(__LINE__, "dbWrite: incomplete write");
     }
 
     int32_t written = 0;
     int32_t status = 0;
-    for (int32_t walk = dbGotoFirstRecord(&cursor); walk == 0 && status == 0;
-         walk = dbGotoNextRecord(&cursor)) {
-        const recNode* node = cursor.recNode;
+    for (int32_t walk = dbGotoFirstRecord(cursor.get()); walk == 0 && status == 0;
+         walk = dbGotoNextRecord(cursor.get())) {
+        const recNode* node = cursor->recNode;
         if (written == count || node->dataSize != recSize) {
             status = fail(__LINE__, "dbWrite: record list does not match its record type");
         } else if (!writeAll(newStream, node->data, static_cast<size_t>(recSize))) {
@@ -106,7 +91,6 @@ int32_t writeRecordSection(dbRoot* root, FILE* newStream, int16_t t, int32_t rec
     if (status == 0 && written != count) {
         status = fail(__LINE__, "dbWrite: record list does not match its record type");
     }
-    dbFinishCursor(&cursor);
     return status;
 }
 
@@ -136,7 +120,7 @@ int32_t dbWrite(dbRoot* root, FILE* oldStream, FILE* newStream) {
     // A cursor names record types with 16 bits; no record lies beyond them.
     const int32_t lastSlot = std::min<int32_t>(slots, std::numeric_limits<int16_t>::max() + 1);
     for (int32_t t = 0; t < lastSlot; ++t) {
-        const typeDes* des = descriptionOf(root, t);
+        const typeDes* des = dbRecordTypeDes(root, t);
         // A record type without data holds no record; a section for it would be refused.
         if (des == nullptr || madeRecordList(root, t) == nullptr || des->recSize < 1) {
             continue;

@@ -13,15 +13,15 @@ FILE* openBytes(const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-toolRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
-                        const char* toolSource, int line) {
+ownedRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
+                         const char* toolSource, int line) {
     const inputFile input(io.definitionBytes != nullptr ? openBytes(*io.definitionBytes)
                                                         : std::fopen(path, "rb"));
     if (!input) {
         (void)std::fprintf(openReports, "Error opening file %s\n", path);
         return nullptr;
     }
-    toolRoot root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     const int32_t status = dbRead(root.get(), input.get());
     if (status != 0) {
         errPrintf(status, toolSource, line, "dbRead");

@@ -19,24 +19,37 @@ using postfixText::wordIs;
 struct functionInfo {
     std::string_view name;
     uint8_t opcode;
-    int arguments; // the fixed count, or kVariadic: two or more, the count follows the opcode
+    int arguments; // the fixed count, or variadicCount: two or more, the count follows the opcode
 };
 
-constexpr int kVariadic = 0;
-constexpr int kVariadicLimit = 255; // the count of a variadic call is one byte
+constexpr int variadicCount = 0;
+constexpr int variadicLimit = 255; // the count of a variadic call is one byte
 
-constexpr functionInfo kFunctions[] = {
-    {"ABS", PF_ABS, 1},         {"SQRT", PF_SQRT, 1},       {"FLOOR", PF_FLOOR, 1},
-    {"CEIL", PF_CEIL, 1},       {"NINT", PF_NINT, 1},       {"LOG", PF_LOG, 1},
-    {"LN", PF_LN, 1},           {"EXP", PF_EXP, 1},         {"SIN", PF_SIN, 1},
-    {"COS", PF_COS, 1},         {"TAN", PF_TAN, 1},         {"ASIN", PF_ASIN, 1},
-    {"ACOS", PF_ACOS, 1},       {"ATAN", PF_ATAN, 1},       {"SINH", PF_SINH, 1},
-    {"COSH", PF_COSH, 1},       {"TANH", PF_TANH, 1},       {"ATAN2", PF_ATAN2, 2},
-    {"MIN", PF_MIN, kVariadic}, {"MAX", PF_MAX, kVariadic},
+constexpr functionInfo functionTable[] = {
+    {"ABS", PF_ABS, 1},
+    {"SQRT", PF_SQRT, 1},
+    {"FLOOR", PF_FLOOR, 1},
+    {"CEIL", PF_CEIL, 1},
+    {"NINT", PF_NINT, 1},
+    {"LOG", PF_LOG, 1},
+    {"LN", PF_LN, 1},
+    {"EXP", PF_EXP, 1},
+    {"SIN", PF_SIN, 1},
+    {"COS", PF_COS, 1},
+    {"TAN", PF_TAN, 1},
+    {"ASIN", PF_ASIN, 1},
+    {"ACOS", PF_ACOS, 1},
+    {"ATAN", PF_ATAN, 1},
+    {"SINH", PF_SINH, 1},
+    {"COSH", PF_COSH, 1},
+    {"TANH", PF_TANH, 1},
+    {"ATAN2", PF_ATAN2, 2},
+    {"MIN", PF_MIN, variadicCount},
+    {"MAX", PF_MAX, variadicCount},
 };
 
 const functionInfo* findFunction(std::string_view word) {
-    for (const functionInfo& function : kFunctions) {
+    for (const functionInfo& function : functionTable) {
         if (wordIs(word, function.name)) {
             return &function;
         }
@@ -344,8 +357,8 @@ class compiler {
             return false;
         }
         leaveLevel();
-        if (function->arguments == kVariadic) {
-            if (arguments < 2 || arguments > kVariadicLimit) {
+        if (function->arguments == variadicCount) {
+            if (arguments < 2 || arguments > variadicLimit) {
                 return fail(POSTFIX_ERR_ARGUMENTS);
             }
             emit(function->opcode);

@@ -1,5 +1,5 @@
 // The entry cursor: creation, copying, release and the selection of record types.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 namespace {
 
 // A root whose record type name table has the given slots (null: empty slot).
-std::unique_ptr<dbRoot> rootWithTypes(std::vector<const char*> names) {
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+ownedRoot rootWithTypes(std::vector<const char*> names) {
+    ownedRoot root = newOwnedRoot();
     root->recType = std::make_unique<recTypeTable>();
     root->recType->count = static_cast<int32_t>(names.size());
     root->recType->names = std::move(names);
@@ -28,17 +28,15 @@ std::vector<int> walkIndexes(dbCursor* cursor) {
 
 TEST(recordTypes, walkVisitsEverySlotFromOneAndEndsWithoutType) {
     auto root = rootWithTypes({"zero", "ai", nullptr, "bo", "calc"});
-    dbCursor* cursor = dbNewCursor(root.get());
-    EXPECT_EQ(walkIndexes(cursor), (std::vector<int>{1, 2, 3, 4}));
+    ownedCursor cursor(root.get());
+    EXPECT_EQ(walkIndexes(cursor.get()), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(cursor->recTypeIndex, 0);
-    EXPECT_EQ(dbGetNRecTypes(cursor), 4);
-    dbDeleteCursor(cursor);
+    EXPECT_EQ(dbGetNRecTypes(cursor.get()), 4);
 }
 
 TEST(recordTypes, lookupMatchesExactNamesAndNeverSlotZero) {
     auto root = rootWithTypes({"ai", "ai", nullptr, "bo", "Calc"});
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedCursor cursor(root.get());
     const struct {
         const char* name;
         int32_t status;
@@ -52,77 +50,66 @@ TEST(recordTypes, lookupMatchesExactNamesAndNeverSlotZero) {
         {"", S_dbStatic_noRecType, 0},
     };
     for (const auto& c : cases) {
-        cursor.recTypeIndex = 2;
-        EXPECT_EQ(dbLookupRecType(&cursor, c.name), c.status) << c.name;
-        EXPECT_EQ(cursor.recTypeIndex, c.index) << c.name;
+        cursor->recTypeIndex = 2;
+        EXPECT_EQ(dbLookupRecType(cursor.get(), c.name), c.status) << c.name;
+        EXPECT_EQ(cursor->recTypeIndex, c.index) << c.name;
     }
     // Slot 0 holds a name but is never a record type.
     auto onlyZero = rootWithTypes({"ai"});
-    dbCursor other;
-    dbInitCursor(onlyZero.get(), &other);
-    EXPECT_EQ(dbLookupRecType(&other, "ai"), S_dbStatic_noRecType);
-    dbFinishCursor(&other);
-    dbFinishCursor(&cursor);
+    ownedCursor other(onlyZero.get());
+    EXPECT_EQ(dbLookupRecType(other.get(), "ai"), S_dbStatic_noRecType);
 }
 
 TEST(recordTypes, noRecordTypesEitherByCountOrWithoutNames) {
     auto countOne = rootWithTypes({"slot0"});
-    std::unique_ptr<dbRoot> noNames(dbNewRoot());
+    ownedRoot noNames = newOwnedRoot();
     for (dbRoot* root : {countOne.get(), noNames.get()}) {
-        dbCursor cursor;
-        dbInitCursor(root, &cursor);
-        EXPECT_EQ(dbLookupRecType(&cursor, "ai"), S_dbStatic_noRecType);
-        EXPECT_EQ(dbFirstRecType(&cursor), 0);
-        EXPECT_EQ(cursor.recTypeIndex, 1);
-        EXPECT_EQ(dbGetRecTypeName(&cursor), nullptr);
-        EXPECT_EQ(dbNextRecType(&cursor), S_dbStatic_noRecType);
-        EXPECT_EQ(cursor.recTypeIndex, 0);
-        EXPECT_EQ(dbGetNRecTypes(&cursor), 0);
-        dbFinishCursor(&cursor);
+        ownedCursor cursor(root);
+        EXPECT_EQ(dbLookupRecType(cursor.get(), "ai"), S_dbStatic_noRecType);
+        EXPECT_EQ(dbFirstRecType(cursor.get()), 0);
+        EXPECT_EQ(cursor->recTypeIndex, 1);
+        EXPECT_EQ(dbGetRecTypeName(cursor.get()), nullptr);
+        EXPECT_EQ(dbNextRecType(cursor.get()), S_dbStatic_noRecType);
+        EXPECT_EQ(cursor->recTypeIndex, 0);
+        EXPECT_EQ(dbGetNRecTypes(cursor.get()), 0);
     }
 }
 
 TEST(recordTypes, countOfZeroHoldsNoRecordTypes) {
     auto root = rootWithTypes({});
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
-    EXPECT_EQ(dbGetNRecTypes(&cursor), 0);
-    EXPECT_EQ(dbLookupRecType(&cursor, "ai"), S_dbStatic_noRecType);
+    ownedCursor cursor(root.get());
+    EXPECT_EQ(dbGetNRecTypes(cursor.get()), 0);
+    EXPECT_EQ(dbLookupRecType(cursor.get(), "ai"), S_dbStatic_noRecType);
     // The first step of a walk always gives index 1; the next one ends it.
-    EXPECT_EQ(walkIndexes(&cursor), (std::vector<int>{1}));
-    dbFinishCursor(&cursor);
+    EXPECT_EQ(walkIndexes(cursor.get()), (std::vector<int>{1}));
 }
 
 TEST(recordTypes, walkOverMoreSlotsThanACursorIndexEnds) {
     std::vector<const char*> names(40000, "t");
     auto root = rootWithTypes(names);
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
-    const auto visited = walkIndexes(&cursor);
+    ownedCursor cursor(root.get());
+    const auto visited = walkIndexes(cursor.get());
     ASSERT_EQ(visited.size(), 32767u);
     EXPECT_EQ(visited.back(), 32767);
-    EXPECT_EQ(cursor.recTypeIndex, 0);
-    dbFinishCursor(&cursor);
+    EXPECT_EQ(cursor->recTypeIndex, 0);
 }
 
 TEST(recordTypes, nameOfTheCurrentType) {
     auto root = rootWithTypes({"zero", "ai", nullptr});
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedCursor cursor(root.get());
     const struct {
         int16_t index;
         const char* name;
     } cases[] = {{0, nullptr}, {1, "ai"}, {2, nullptr}, {3, nullptr}, {-1, nullptr}};
     for (const auto& c : cases) {
-        cursor.recTypeIndex = c.index;
-        const char* name = dbGetRecTypeName(&cursor);
+        cursor->recTypeIndex = c.index;
+        const char* name = dbGetRecTypeName(cursor.get());
         if (c.name == nullptr) {
             EXPECT_EQ(name, nullptr) << c.index;
         } else {
             EXPECT_STREQ(name, c.name) << c.index;
         }
     }
-    dbFinishCursor(&cursor);
 }
 
 TEST(recordTypes, selectingATypeClearsRecordAndField) {
@@ -133,19 +120,17 @@ TEST(recordTypes, selectingATypeClearsRecordAndField) {
     for (auto select : {+[](dbCursor* c) { return dbLookupRecType(c, "bo"); },
                         +[](dbCursor* c) { return dbFirstRecType(c); },
                         +[](dbCursor* c) { return dbNextRecType(c); }}) {
-        dbCursor cursor;
-        dbInitCursor(root.get(), &cursor);
-        cursor.recTypeIndex = 1;
-        cursor.recNode = &node;
-        cursor.fldDes = &field;
-        cursor.fieldData = &value;
-        cursor.fieldIndex = 3;
-        EXPECT_EQ(select(&cursor), 0);
-        EXPECT_EQ(cursor.recNode, nullptr);
-        EXPECT_EQ(cursor.fldDes, nullptr);
-        EXPECT_EQ(cursor.fieldData, nullptr);
-        EXPECT_EQ(cursor.fieldIndex, 0);
-        dbFinishCursor(&cursor);
+        ownedCursor cursor(root.get());
+        cursor->recTypeIndex = 1;
+        cursor->recNode = &node;
+        cursor->fldDes = &field;
+        cursor->fieldData = &value;
+        cursor->fieldIndex = 3;
+        EXPECT_EQ(select(cursor.get()), 0);
+        EXPECT_EQ(cursor->recNode, nullptr);
+        EXPECT_EQ(cursor->fldDes, nullptr);
+        EXPECT_EQ(cursor->fieldData, nullptr);
+        EXPECT_EQ(cursor->fieldIndex, 0);
     }
 }
 
@@ -199,14 +184,12 @@ TEST(cursor, initClearsEverythingAndClearKeepsRootAndScratch) {
 
 TEST(cursor, copyRecdesIsNotAvailable) {
     auto root = rootWithTypes({"zero", "ai"});
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedCursor cursor(root.get());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(dbCopyRecdes(&cursor), -1);
+    EXPECT_EQ(dbCopyRecdes(cursor.get()), -1);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("../dbStaticLib line "), std::string::npos) << report;
     EXPECT_NE(report.find(": dbCopyRecdes not implemented\n"), std::string::npos) << report;
-    dbFinishCursor(&cursor);
 }
 
 } // namespace

@@ -17,7 +17,6 @@ namespace {
 using kymsdr::fileBuilder;
 
 using readerTest::libReport;
-using readerTest::newRoot;
 using readerTest::readInto;
 using readerTest::readResult;
 
@@ -59,7 +58,7 @@ TEST_P(readerFailure, reportsStopsAndKeepsWhatWasLoaded) {
     goodPrefix(file);
     c.append(file);
     file.drivers({"drvAfterFailure"}); // never reached
-    auto root = newRoot();
+    auto root = newOwnedRoot();
 
     const readResult result = readInto(root.get(), file);
 
@@ -166,7 +165,7 @@ TEST(dbReadSummary, refusedSecondSummaryChangesNothing) {
     fileBuilder file;
     file.summary("site A");
     file.summary("site B");
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), file);
     EXPECT_EQ(result.status, S_sdr_sumMismatch);
     ASSERT_NE(root->sdrSum, nullptr);
@@ -180,7 +179,7 @@ TEST(dbReadHeader, readErrorThatIsNotEndOfFile) {
     if (stream == nullptr) {
         GTEST_SKIP() << "a directory cannot be opened as a stream here";
     }
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     testing::internal::CaptureStderr();
     const int32_t status = dbRead(root.get(), stream);
     const auto reports = kymsdr::reportLines(testing::internal::GetCapturedStderr());
@@ -192,7 +191,7 @@ TEST(dbReadHeader, readErrorThatIsNotEndOfFile) {
 // ---- End of file --------------------------------------------------------------------
 
 TEST(dbReadEndOfFile, emptyFileLoadsNothing) {
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), kymsdr::byteVector{});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.reports.empty());
@@ -213,7 +212,7 @@ TEST(dbReadEndOfFile, trailingFragmentShorterThanAHeaderIsEndOfFile) {
         const kymsdr::byteVector header = {0x00, 0x43, 0x4F, 0x49, 8, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
         file.trailing(kymsdr::byteVector(header.begin(), header.begin() + fragment));
         const kymsdr::byteVector bytes = file.bytes();
-        auto root = newRoot();
+        auto root = newOwnedRoot();
         const readResult result = readInto(root.get(), bytes);
         EXPECT_EQ(result.status, 0);
         EXPECT_TRUE(result.reports.empty());
@@ -228,7 +227,7 @@ TEST(dbReadEndOfFile, trailingFragmentShorterThanAHeaderIsEndOfFile) {
 // ---- Stop rules -----------------------------------------------------------------------
 
 TEST(dbReadMode, modeOneReadsOneSectionAndSkipsTheEndOfFileStep) {
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     // Record types first, so that the device choice section below is accepted.
     fileBuilder names;
     names.typeNames({std::nullopt, "ai"});
@@ -264,7 +263,7 @@ TEST(dbReadSummary, positionIsTheOffsetAfterTheSummarySection) {
     file.summary("site summary 1");
     file.drivers({"drvIgnored"});
     file.skipped();
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), file);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.reports.empty());
@@ -306,7 +305,7 @@ TEST_P(secondFile, summaryMustContinueTheStoredOneAndEndAtTheSamePosition) {
     fileBuilder second;
     second.drivers({c.driver});
     second.summary(c.summary);
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), first).status, 0);
     const int32_t storedPosition = root->sumPos;
 
@@ -367,7 +366,7 @@ TEST_P(prerequisite, sectionBeforeTheRecordTypeNamesIsRefused) {
     fileBuilder file;
     c.append(file);
     file.typeNames({std::nullopt, "ai"});
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), file);
     EXPECT_EQ(result.status, S_sdr_noPrereq);
     EXPECT_EQ(result.reports, (std::vector<std::string>{libReport(noPrereq, c.message),

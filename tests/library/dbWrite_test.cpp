@@ -1,6 +1,6 @@
 // The writer: the copied prefix, record sections in record type and name
 // order, every refusal, and the round trip of edited sites.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrSite.h"
 #include "kymsdrTestIo.h"
@@ -24,9 +24,7 @@ namespace {
 
 using kymsdr::byteVector;
 using readerTest::libReport;
-using readerTest::newRoot;
 using readerTest::readInto;
-using readerTest::rootPtr;
 
 enum : int16_t { AI = 1, BO = 2 };
 constexpr int16_t aiSize = 64;
@@ -111,13 +109,11 @@ writeResult write(dbRoot* root, const byteVector& oldFile) {
 
 std::vector<std::string> namesOf(dbRoot* root, int16_t type) {
     std::vector<std::string> names;
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    cursor.recTypeIndex = type;
-    for (int32_t s = dbGotoFirstRecord(&cursor); s == 0; s = dbGotoNextRecord(&cursor)) {
-        names.emplace_back(dbCurrentRecordName(&cursor));
+    ownedCursor cursor(root);
+    cursor->recTypeIndex = type;
+    for (int32_t s = dbGotoFirstRecord(cursor.get()); s == 0; s = dbGotoNextRecord(cursor.get())) {
+        names.emplace_back(dbCurrentRecordName(cursor.get()));
     }
-    dbFinishCursor(&cursor);
     return names;
 }
 
@@ -130,7 +126,7 @@ TEST(dbWrite, aRootWithoutRecordsWritesThePrefixAlone) {
     };
     for (const auto& [name, file] : cases) {
         SCOPED_TRACE(name);
-        rootPtr root = newRoot();
+        ownedRoot root = newOwnedRoot();
         ASSERT_EQ(readInto(root.get(), file).status, 0);
         const writeResult result = write(root.get(), file.bytes());
         EXPECT_EQ(result.status, 0);
@@ -142,17 +138,15 @@ TEST(dbWrite, aRootWithoutRecordsWritesThePrefixAlone) {
 
 TEST(dbWrite, recordsFollowThePrefixInNameOrderFromTheStreamsPosition) {
     const kymsdr::fileBuilder file = withSummary(definitions());
-    rootPtr root = newRoot();
+    ownedRoot root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), file).status, 0);
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedCursor cursor(root.get());
     for (const char* name : {"c", "a", "b"}) {
-        cursor.recTypeIndex = AI;
-        ASSERT_EQ(dbCreateRecord(&cursor, name), 0);
+        cursor->recTypeIndex = AI;
+        ASSERT_EQ(dbCreateRecord(cursor.get(), name), 0);
     }
-    cursor.recTypeIndex = BO;
-    ASSERT_EQ(dbCreateRecord(&cursor, "z"), 0);
-    dbFinishCursor(&cursor);
+    cursor->recTypeIndex = BO;
+    ASSERT_EQ(dbCreateRecord(cursor.get(), "z"), 0);
 
     std::FILE* newStream = std::tmpfile();
     ASSERT_NE(newStream, nullptr);
@@ -180,15 +174,13 @@ TEST(dbWrite, aRecordTypeWhoseRecordsWereAllRemovedKeepsAnEmptySection) {
     kymsdr::fileBuilder file = withSummary(definitions());
     file.records(AI, aiSize, {aiImage("x", 1), aiImage("y", 2)});
     file.records(BO, boSize, {kymsdr::recordImage(boSize).name("z").bytes()});
-    rootPtr root = newRoot();
+    ownedRoot root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), file).status, 0);
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedCursor cursor(root.get());
     for (const char* name : {"x", "y"}) {
-        ASSERT_EQ(dbLookupRecord(&cursor, name), 0);
-        ASSERT_EQ(dbRemoveRecord(&cursor), 0);
+        ASSERT_EQ(dbLookupRecord(cursor.get(), name), 0);
+        ASSERT_EQ(dbRemoveRecord(cursor.get()), 0);
     }
-    dbFinishCursor(&cursor);
     const writeResult result = write(root.get(), file.bytes());
     ASSERT_EQ(result.status, 0);
 
@@ -197,7 +189,7 @@ TEST(dbWrite, aRecordTypeWhoseRecordsWereAllRemovedKeepsAnEmptySection) {
     expected.records(BO, boSize, {kymsdr::recordImage(boSize).name("z").bytes()});
     EXPECT_EQ(result.bytes, expected.bytes());
 
-    rootPtr again = newRoot();
+    ownedRoot again = newOwnedRoot();
     const auto reread = readInto(again.get(), result.bytes);
     EXPECT_EQ(reread.status, 0);
     EXPECT_EQ(reread.reports, std::vector<std::string>{});
@@ -208,9 +200,9 @@ TEST(dbWrite, aRecordTypeWhoseRecordsWereAllRemovedKeepsAnEmptySection) {
 TEST(dbWrite, aPrefixThatCannotBeReadWritesNothing) {
     const kymsdr::fileBuilder file = withSummary(definitions());
     const byteVector bytes = file.bytes();
-    rootPtr root = newRoot();
+    ownedRoot root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), file).status, 0);
-    rootPtr noSummary = newRoot();
+    ownedRoot noSummary = newOwnedRoot();
     ASSERT_EQ(readInto(noSummary.get(), definitions()).status, 0);
     ASSERT_EQ(noSummary->sumPos, 0);
 
@@ -284,7 +276,7 @@ TEST(dbWrite, aWriteThatFailsAnywhereIsAFailure) {
             images.push_back(aiImage("r" + std::to_string(100000 + k), k));
         }
         file.records(AI, aiSize, images);
-        rootPtr root = newRoot();
+        ownedRoot root = newOwnedRoot();
         ASSERT_EQ(readInto(root.get(), file).status, 0);
         std::FILE* output = c.output();
         ASSERT_NE(output, nullptr);
@@ -375,14 +367,14 @@ std::string describe(dbRoot* root) {
     }
     out << "summary " << text(root->sdrSum) << " ends at " << root->sumPos << '\n';
     for (int16_t t = 1; root->recType && t < root->recType->count; ++t) {
-        dbCursor cursor;
-        dbInitCursor(root, &cursor);
-        cursor.recTypeIndex = t;
-        for (int32_t s = dbGotoFirstRecord(&cursor); s == 0; s = dbGotoNextRecord(&cursor)) {
-            out << "record " << t << ' ' << dbCurrentRecordName(&cursor) << ' '
-                << hex(cursor.recNode->data, static_cast<size_t>(cursor.recNode->dataSize)) << '\n';
+        ownedCursor cursor(root);
+        cursor->recTypeIndex = t;
+        for (int32_t s = dbGotoFirstRecord(cursor.get()); s == 0;
+             s = dbGotoNextRecord(cursor.get())) {
+            out << "record " << t << ' ' << dbCurrentRecordName(cursor.get()) << ' '
+                << hex(cursor->recNode->data, static_cast<size_t>(cursor->recNode->dataSize))
+                << '\n';
         }
-        dbFinishCursor(&cursor);
     }
     return out.str();
 }
@@ -425,37 +417,35 @@ class editedSite {
 
     // Creates, renames, changes and removes records at random, in the root and in the model.
     void edit(dbRoot* root) {
-        dbCursor cursor;
-        dbInitCursor(root, &cursor);
+        ownedCursor cursor(root);
         for (uint32_t step = kymsdr::below(random_, 16); step > 0; --step) {
             const uint32_t action = kymsdr::below(random_, 4);
             if (action == 0 || expected_.empty() || names_.empty()) {
-                create(&cursor);
+                create(cursor.get());
                 continue;
             }
             auto [type, name] = anyRecord();
             if (type == 0) {
                 continue;
             }
-            ASSERT_EQ(dbLookupRecord(&cursor, name.c_str()), 0) << name;
+            ASSERT_EQ(dbLookupRecord(cursor.get(), name.c_str()), 0) << name;
             auto& records = expected_[type];
             if (action == 1) {
                 const std::string newName = freshName();
-                ASSERT_EQ(dbChangeRecordName(&cursor, newName.c_str()), 0);
+                ASSERT_EQ(dbChangeRecordName(cursor.get(), newName.c_str()), 0);
                 byteVector image = records[name];
                 std::memcpy(image.data(), newName.c_str(), newName.size() + 1);
                 records.erase(name);
                 names_.erase(name);
                 records[newName] = image;
             } else if (action == 2) {
-                change(&cursor, type, records[name]);
+                change(cursor.get(), type, records[name]);
             } else {
-                ASSERT_EQ(dbRemoveRecord(&cursor), 0);
+                ASSERT_EQ(dbRemoveRecord(cursor.get()), 0);
                 records.erase(name); // the emptied list keeps its section
                 names_.erase(name);
             }
         }
-        dbFinishCursor(&cursor);
     }
 
     // The file the writer should make of the edited root.
@@ -557,7 +547,7 @@ TEST(roundTrip, anEditedSiteWritesWhatItHoldsAndReadsBackTheSame) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         editedSite site(seed);
         const std::vector<byteVector> files = site.files();
-        rootPtr root = newRoot();
+        ownedRoot root = newOwnedRoot();
         for (const byteVector& file : files) {
             ASSERT_EQ(readInto(root.get(), file).status, 0);
         }
@@ -572,7 +562,7 @@ TEST(roundTrip, anEditedSiteWritesWhatItHoldsAndReadsBackTheSame) {
         EXPECT_EQ(result.reports, std::vector<std::string>{});
         ASSERT_EQ(result.bytes, site.expectedFile());
 
-        rootPtr again = newRoot();
+        ownedRoot again = newOwnedRoot();
         const auto reread = readInto(again.get(), result.bytes);
         EXPECT_EQ(reread.status, 0);
         EXPECT_EQ(reread.reports, std::vector<std::string>{});

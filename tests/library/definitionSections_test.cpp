@@ -28,7 +28,6 @@ using std::nullopt;
 
 using readerTest::readInto;
 using readerTest::readResult;
-using readerTest::rootPtr;
 
 // ---- A complete definition -------------------------------------------------------------
 
@@ -110,7 +109,7 @@ int16_t promptGroupOf(const dbRoot& root, int recordType, const char* fieldName)
 class completeLoad : public testing::TestWithParam<bool> {};
 
 TEST_P(completeLoad, fillsEveryMemberWithEmptyEntriesAbsent) {
-    auto root = rootPtr(dbNewRoot());
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), completeFile(GetParam()));
     ASSERT_EQ(result.status, 0);
     EXPECT_TRUE(result.reports.empty());
@@ -208,7 +207,7 @@ TEST_P(completeLoad, fillsEveryMemberWithEmptyEntriesAbsent) {
 // The field lookup relies on the packed names being the blank-padded field
 // names in ascending unsigned order, with sortedIndex pointing back at them.
 TEST_P(completeLoad, sortedNamesPackTheFieldNamesOfSortedIndex) {
-    auto root = rootPtr(dbNewRoot());
+    auto root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), completeFile(GetParam())).status, 0);
     const typeDes& ai = *root->recDes->types[aiIndex];
     ASSERT_EQ(ai.sortedNames.size(), ai.sortedIndex.size());
@@ -235,7 +234,7 @@ TEST(endOfFileStep, withoutDeviceChoicesNoPromptGroupChanges) {
     fileBuilder file;
     file.typeNames({nullopt, "ai", nullopt, "bo"});
     file.recordDescriptions({nullopt, aiType(), nullopt, boType()});
-    auto root = rootPtr(dbNewRoot());
+    auto root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), file).status, 0);
     EXPECT_EQ(promptGroupOf(*root, aiIndex, "DTYP"), 11);
     EXPECT_EQ(promptGroupOf(*root, boIndex, "DTYP"), 15);
@@ -248,7 +247,7 @@ TEST(endOfFileStep, deviceChoiceSlotsBeyondTheDescriptions) {
     file.typeNames({nullopt, "ai", "ao", "bo"});
     file.recordDescriptions({nullopt, aiType()});
     file.deviceChoices({nullopt, nullopt, nullopt, devChoiceList{devChoiceSpec{0, "Soft"}}});
-    auto root = rootPtr(dbNewRoot());
+    auto root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), file).status, 0);
     EXPECT_EQ(promptGroupOf(*root, aiIndex, "DTYP"), 0);
     expectTexts(root->choiceDev->types.at(3)->texts, {"Soft"});
@@ -346,7 +345,7 @@ TEST(firstSectionWins, laterSectionsAreDiscardedWithoutALook) {
     file.drivers({"drvAb"});
     brokenCopy(file);
 
-    auto root = rootPtr(dbNewRoot());
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), file);
     ASSERT_EQ(result.status, 0);
     EXPECT_TRUE(result.reports.empty());
@@ -367,7 +366,7 @@ TEST(firstSectionWins, laterSectionsAreDiscardedWithoutALook) {
 TEST(openCounts, emptyAndNonPositiveCountsGiveNoEntries) {
     fileBuilder file;
     file.typeNames({}); // an array of no entries that ends the body
-    auto root = rootPtr(dbNewRoot());
+    auto root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), file).status, 0);
     ASSERT_NE(root->recType, nullptr);
     EXPECT_EQ(root->recType->count, 0);
@@ -380,7 +379,7 @@ TEST(openCounts, emptyAndNonPositiveCountsGiveNoEntries) {
     more.namedTables({});
     more.drivers({"drvVme"});
     more.last().body.patchI32(0, -2);
-    root = rootPtr(dbNewRoot());
+    root = newOwnedRoot();
     ASSERT_EQ(readInto(root.get(), more).status, 0);
     EXPECT_EQ(root->recType->count, 1); // slot 0 is never a record type, but it loads
     ASSERT_NE(root->recDes, nullptr);
@@ -401,7 +400,7 @@ TEST(openCounts, deviceSupportListWithNonPositiveCountHasNoModules) {
         file.deviceSupport({nullopt, textList{"devAiSoft"}});
         bodyBuilder& body = file.last().body;
         body.patchI32(body.u32At(body.u32At(4) + 4), count);
-        auto root = rootPtr(dbNewRoot());
+        auto root = newOwnedRoot();
         ASSERT_EQ(readInto(root.get(), file).status, 0);
         ASSERT_NE(root->devSup->types.at(1), nullptr);
         EXPECT_TRUE(root->devSup->types[1]->names.empty());
@@ -418,7 +417,7 @@ TEST(openCounts, countsAboveTheRecordTypeCountStayInsideTheModel) {
     file.last().body.patchU32(0, 1000);
     file.deviceChoices({nullopt, devChoiceList{devChoiceSpec{0, "Soft Channel"}}});
     file.last().body.patchU32(0, 1000);
-    auto root = rootPtr(dbNewRoot());
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), file);
     if (result.status != 0) {
         EXPECT_EQ(result.status, S_sdr_outOfBounds);

@@ -1,5 +1,5 @@
 // Fields: selection by name and in field order, classes, counts and reports.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 
@@ -23,7 +23,7 @@ kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t 
 
 enum : int16_t { AI = 1, BAD = 2, ODD = 3, HOLES = 4, QUIET = 5 };
 
-std::unique_ptr<dbRoot> loadFieldTypes() {
+ownedRoot loadFieldTypes() {
     kymsdr::recordTypeSpec ai{.recSize = 180};
     ai.fields = {field("NAME", DBF_STRING, 0, 29, 1), field("DESC", DBF_STRING, 29, 29, 1),
                  field("VAL", DBF_DOUBLE, 64, 8),     field("VALU", DBF_LONG, 72, 4, 2),
@@ -49,7 +49,7 @@ std::unique_ptr<dbRoot> loadFieldTypes() {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "bad", "odd", "holes", "quiet"});
     file.recordDescriptions({std::nullopt, ai, bad, odd, holes, quiet});
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
@@ -59,23 +59,21 @@ std::unique_ptr<dbRoot> loadFieldTypes() {
 
 class fields : public ::testing::Test {
   protected:
-    void SetUp() override { dbInitCursor(root.get(), &cursor); }
-    void TearDown() override { dbFinishCursor(&cursor); }
     void onNewRecord(int16_t type, const char* name) {
-        cursor.recTypeIndex = type;
-        ASSERT_EQ(dbCreateRecord(&cursor, name), 0);
+        cursor->recTypeIndex = type;
+        ASSERT_EQ(dbCreateRecord(cursor.get(), name), 0);
     }
     std::vector<std::string> walk(int32_t promptedOnly) {
         std::vector<std::string> names;
-        for (int32_t s = dbGotoFirstField(&cursor, promptedOnly); s == 0;
-             s = dbGotoNextField(&cursor, promptedOnly)) {
-            names.emplace_back(dbCurrentFieldName(&cursor));
+        for (int32_t s = dbGotoFirstField(cursor.get(), promptedOnly); s == 0;
+             s = dbGotoNextField(cursor.get(), promptedOnly)) {
+            names.emplace_back(dbCurrentFieldName(cursor.get()));
         }
         return names;
     }
 
-    std::unique_ptr<dbRoot> root = loadFieldTypes();
-    dbCursor cursor;
+    ownedRoot root = loadFieldTypes();
+    ownedCursor cursor{root.get()};
 };
 
 TEST_F(fields, findFieldBuildsAFourByteKey) {
@@ -100,35 +98,35 @@ TEST_F(fields, findFieldBuildsAFourByteKey) {
     };
     const typeDes* des = root->recDes->types[AI].get();
     for (const auto& c : cases) {
-        cursor.fldDes = nullptr;
-        cursor.fieldIndex = -1;
-        EXPECT_EQ(dbFindField(&cursor, c.name), c.status) << '"' << c.name << '"';
-        EXPECT_EQ(cursor.fieldIndex, c.index) << c.name;
+        cursor->fldDes = nullptr;
+        cursor->fieldIndex = -1;
+        EXPECT_EQ(dbFindField(cursor.get(), c.name), c.status) << '"' << c.name << '"';
+        EXPECT_EQ(cursor->fieldIndex, c.index) << c.name;
         if (c.status == 0) {
-            EXPECT_EQ(cursor.fldDes, des->fields[c.index].get()) << c.name;
-            EXPECT_EQ(cursor.fieldData, cursor.recNode->data + cursor.fldDes->offset) << c.name;
+            EXPECT_EQ(cursor->fldDes, des->fields[c.index].get()) << c.name;
+            EXPECT_EQ(cursor->fieldData, cursor->recNode->data + cursor->fldDes->offset) << c.name;
         } else {
-            EXPECT_EQ(cursor.fldDes, nullptr) << c.name; // the earlier selection stays
+            EXPECT_EQ(cursor->fldDes, nullptr) << c.name; // the earlier selection stays
         }
     }
 }
 
 TEST_F(fields, findFieldNeedsARecordAndADescribedType) {
-    cursor.recTypeIndex = AI;
-    EXPECT_EQ(dbFindField(&cursor, "VAL"), S_dbStatic_noRecord);
+    cursor->recTypeIndex = AI;
+    EXPECT_EQ(dbFindField(cursor.get(), "VAL"), S_dbStatic_noRecord);
     onNewRecord(AI, "ai1");
     for (int16_t type : {int16_t{0}, int16_t{-1}, int16_t{6}, int16_t{400}}) {
-        cursor.recTypeIndex = type;
-        EXPECT_EQ(dbFindField(&cursor, "VAL"), S_dbStatic_noRecType) << type;
+        cursor->recTypeIndex = type;
+        EXPECT_EQ(dbFindField(cursor.get(), "VAL"), S_dbStatic_noRecType) << type;
     }
 }
 
 TEST_F(fields, searchEntriesThatNameNoFieldAreRefused) {
     onNewRecord(ODD, "odd1");
-    EXPECT_EQ(dbFindField(&cursor, "B"), S_dbStatic_noRecType);                // index 7 of 3
-    EXPECT_EQ(dbFindField(&cursor, "NAME"), S_dbStatic_noRecType);             // index -1
-    EXPECT_EQ(dbFindField(&cursor, "\xff\xff\xff\xff"), S_dbStatic_noRecType); // empty slot
-    EXPECT_EQ(cursor.fldDes, nullptr);
+    EXPECT_EQ(dbFindField(cursor.get(), "B"), S_dbStatic_noRecType);                // index 7 of 3
+    EXPECT_EQ(dbFindField(cursor.get(), "NAME"), S_dbStatic_noRecType);             // index -1
+    EXPECT_EQ(dbFindField(cursor.get(), "\xff\xff\xff\xff"), S_dbStatic_noRecType); // empty slot
+    EXPECT_EQ(cursor->fldDes, nullptr);
 }
 
 TEST_F(fields, aValueOutsideTheDataIsSelectedWithoutAnAddress) {
@@ -139,14 +137,15 @@ TEST_F(fields, aValueOutsideTheDataIsSelectedWithoutAnAddress) {
     } cases[] = {{"NAME", true},  {"NEG", false}, {"PAST", false}, {"EMPT", false},
                  {"BIGS", false}, {"EDGE", true}, {"LINK", false}};
     for (const auto& c : cases) {
-        ASSERT_EQ(dbFindField(&cursor, c.name), 0) << c.name;
-        ASSERT_NE(cursor.fldDes, nullptr);
-        EXPECT_EQ(cursor.fieldData != nullptr, c.hasValue) << c.name;
+        ASSERT_EQ(dbFindField(cursor.get(), c.name), 0) << c.name;
+        ASSERT_NE(cursor->fldDes, nullptr);
+        EXPECT_EQ(cursor->fieldData != nullptr, c.hasValue) << c.name;
     }
     // The walk gives the same answer, and creation wrote no default outside the data.
     int withValue = 0;
-    for (int32_t s = dbGotoFirstField(&cursor, 0); s == 0; s = dbGotoNextField(&cursor, 0)) {
-        withValue += cursor.fieldData != nullptr ? 1 : 0;
+    for (int32_t s = dbGotoFirstField(cursor.get(), 0); s == 0;
+         s = dbGotoNextField(cursor.get(), 0)) {
+        withValue += cursor->fieldData != nullptr ? 1 : 0;
     }
     EXPECT_EQ(withValue, 2);
 }
@@ -157,22 +156,22 @@ TEST_F(fields, walksVisitAllOrPromptedFieldsAndRestartAfterTheEnd) {
               (std::vector<std::string>{"NAME", "DESC", "VAL ", "VALU", "INP ", "DTYP", "FLNK"}));
     EXPECT_EQ(walk(1), (std::vector<std::string>{"NAME", "DESC", "VALU", "INP "}));
     // The walk ended on field index 0 without a field; the next step starts at index 1.
-    EXPECT_EQ(cursor.fieldIndex, 0);
-    EXPECT_EQ(cursor.fldDes, nullptr);
-    EXPECT_EQ(cursor.fieldData, nullptr);
-    EXPECT_EQ(dbGotoNextField(&cursor, 0), 0);
-    EXPECT_STREQ(dbCurrentFieldName(&cursor), "DESC");
-    EXPECT_EQ(cursor.fieldData, cursor.recNode->data + 29);
+    EXPECT_EQ(cursor->fieldIndex, 0);
+    EXPECT_EQ(cursor->fldDes, nullptr);
+    EXPECT_EQ(cursor->fieldData, nullptr);
+    EXPECT_EQ(dbGotoNextField(cursor.get(), 0), 0);
+    EXPECT_STREQ(dbCurrentFieldName(cursor.get()), "DESC");
+    EXPECT_EQ(cursor->fieldData, cursor->recNode->data + 29);
 }
 
 TEST_F(fields, walksWithoutARecordSelectDescriptionsOnly) {
-    cursor.recTypeIndex = AI;
-    ASSERT_EQ(dbGotoFirstField(&cursor, 0), 0);
-    EXPECT_STREQ(dbCurrentFieldName(&cursor), "NAME");
-    EXPECT_EQ(cursor.fieldData, nullptr);
-    cursor.recTypeIndex = 0;
-    EXPECT_EQ(dbGotoFirstField(&cursor, 0), S_dbStatic_noRecType);
-    EXPECT_EQ(dbGotoNextField(&cursor, 0), S_dbStatic_noRecType);
+    cursor->recTypeIndex = AI;
+    ASSERT_EQ(dbGotoFirstField(cursor.get(), 0), 0);
+    EXPECT_STREQ(dbCurrentFieldName(cursor.get()), "NAME");
+    EXPECT_EQ(cursor->fieldData, nullptr);
+    cursor->recTypeIndex = 0;
+    EXPECT_EQ(dbGotoFirstField(cursor.get(), 0), S_dbStatic_noRecType);
+    EXPECT_EQ(dbGotoNextField(cursor.get(), 0), S_dbStatic_noRecType);
 }
 
 TEST_F(fields, countsOfFields) {
@@ -182,19 +181,19 @@ TEST_F(fields, countsOfFields) {
         int32_t prompted;
     } cases[] = {{AI, 7, 4}, {QUIET, 2, 0}, {0, -1, -1}, {9, -1, -1}};
     for (const auto& c : cases) {
-        cursor.recTypeIndex = c.type;
-        EXPECT_EQ(dbGetNFields(&cursor, 0), c.all) << c.type;
-        EXPECT_EQ(dbGetNFields(&cursor, 5), c.prompted) << c.type;
+        cursor->recTypeIndex = c.type;
+        EXPECT_EQ(dbGetNFields(cursor.get(), 0), c.all) << c.type;
+        EXPECT_EQ(dbGetNFields(cursor.get(), 5), c.prompted) << c.type;
     }
-    cursor.recTypeIndex = QUIET;
-    EXPECT_EQ(dbGotoFirstField(&cursor, 1), S_dbStatic_noField);
+    cursor->recTypeIndex = QUIET;
+    EXPECT_EQ(dbGotoFirstField(cursor.get(), 1), S_dbStatic_noField);
 }
 
 TEST_F(fields, anEmptyFieldSlotEndsWalksAndCounts) {
-    cursor.recTypeIndex = HOLES;
+    cursor->recTypeIndex = HOLES;
     EXPECT_EQ(walk(0), (std::vector<std::string>{"NAME"}));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(dbGetNFields(&cursor, 0), 0);
+    EXPECT_EQ(dbGetNFields(cursor.get(), 0), 0);
     const auto lines = kymsdr::reportLines(testing::internal::GetCapturedStderr());
     EXPECT_EQ(lines, (std::vector<std::string>{"../dbStaticLib: Logic Error dbGetNFields"}));
 }
@@ -205,49 +204,47 @@ TEST(fieldType, classOfEveryFieldType) {
         FLDCLASS_INTEGER, FLDCLASS_INTEGER, FLDCLASS_REAL,    FLDCLASS_REAL,    FLDCLASS_INTEGER,
         FLDCLASS_MENU,    FLDCLASS_MENU,    FLDCLASS_MENU,    FLDCLASS_DEVICE,  FLDCLASS_INLINK,
         FLDCLASS_OUTLINK, FLDCLASS_FWDLINK, FLDCLASS_NOACCESS};
-    std::unique_ptr<dbRoot> root(dbNewRoot());
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedRoot root = newOwnedRoot();
+    ownedCursor cursor(root.get());
     fldDes description{};
-    cursor.fldDes = &description;
+    cursor->fldDes = &description;
     for (int16_t type = 0; type < 18; ++type) {
         description.fieldType = type;
-        EXPECT_EQ(dbGetFieldType(&cursor), classes[type]) << type;
+        EXPECT_EQ(dbGetFieldType(cursor.get()), classes[type]) << type;
     }
     for (int16_t type : {int16_t{18}, int16_t{-1}, int16_t{1000}}) {
         description.fieldType = type;
-        EXPECT_EQ(dbGetFieldType(&cursor), FLDCLASS_NOACCESS) << type;
+        EXPECT_EQ(dbGetFieldType(cursor.get()), FLDCLASS_NOACCESS) << type;
     }
-    cursor.fldDes = nullptr;
+    cursor->fldDes = nullptr;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(dbGetFieldType(&cursor), S_dbStatic_noFldDes);
+    EXPECT_EQ(dbGetFieldType(cursor.get()), S_dbStatic_noFldDes);
     const auto lines = kymsdr::reportLines(testing::internal::GetCapturedStderr());
     EXPECT_EQ(lines, (std::vector<std::string>{"../dbStaticLib: S_dbStatic_noFldDes (34013191): ",
                                                "dbGetFieldType"}));
-    dbFinishCursor(&cursor);
 }
 
 TEST_F(fields, currentFieldMembers) {
-    EXPECT_EQ(dbCurrentFieldName(&cursor), nullptr);
-    EXPECT_EQ(dbCurrentFieldPrompt(&cursor), nullptr);
-    EXPECT_EQ(dbCurrentPromptGroup(&cursor), 0);
+    EXPECT_EQ(dbCurrentFieldName(cursor.get()), nullptr);
+    EXPECT_EQ(dbCurrentFieldPrompt(cursor.get()), nullptr);
+    EXPECT_EQ(dbCurrentPromptGroup(cursor.get()), 0);
     onNewRecord(AI, "ai1");
-    ASSERT_EQ(dbFindField(&cursor, "INP"), 0);
-    EXPECT_STREQ(dbCurrentFieldName(&cursor), "INP ");
-    EXPECT_EQ(dbCurrentFieldName(&cursor), cursor.fldDes->fldName); // not a copy
-    EXPECT_STREQ(dbCurrentFieldPrompt(&cursor), "INP prompt");
-    EXPECT_EQ(dbCurrentPromptGroup(&cursor), 3);
-    cursor.fldDes->promptGroup = -3;
-    EXPECT_EQ(dbCurrentPromptGroup(&cursor), -3);
+    ASSERT_EQ(dbFindField(cursor.get(), "INP"), 0);
+    EXPECT_STREQ(dbCurrentFieldName(cursor.get()), "INP ");
+    EXPECT_EQ(dbCurrentFieldName(cursor.get()), cursor->fldDes->fldName); // not a copy
+    EXPECT_STREQ(dbCurrentFieldPrompt(cursor.get()), "INP prompt");
+    EXPECT_EQ(dbCurrentPromptGroup(cursor.get()), 3);
+    cursor->fldDes->promptGroup = -3;
+    EXPECT_EQ(dbCurrentPromptGroup(cursor.get()), -3);
 }
 
 TEST_F(fields, entryErrorNamesTypeRecordAndField) {
     onNewRecord(AI, "ai1");
-    ASSERT_EQ(dbFindField(&cursor, "VAL"), 0);
+    ASSERT_EQ(dbFindField(cursor.get(), "VAL"), 0);
     testing::internal::CaptureStderr();
-    dbReportEntryError(&cursor, S_dbStatic_noField, "bad value");
-    dbClearCursor(&cursor);
-    dbReportEntryError(&cursor, -1, "nothing selected");
+    dbReportEntryError(cursor.get(), S_dbStatic_noField, "bad value");
+    dbClearCursor(cursor.get());
+    dbReportEntryError(cursor.get(), -1, "nothing selected");
     const auto lines = kymsdr::reportLines(testing::internal::GetCapturedStderr());
     EXPECT_EQ(lines,
               (std::vector<std::string>{"../dbStaticLib: S_dbStatic_noField (34013193): "
@@ -257,9 +254,9 @@ TEST_F(fields, entryErrorNamesTypeRecordAndField) {
 
 TEST_F(fields, entryErrorTextIsCutAt199Characters) {
     onNewRecord(AI, "ai1");
-    ASSERT_EQ(dbFindField(&cursor, "VAL"), 0);
+    ASSERT_EQ(dbFindField(cursor.get(), "VAL"), 0);
     testing::internal::CaptureStderr();
-    dbReportEntryError(&cursor, -1, std::string(300, 'x').c_str());
+    dbReportEntryError(cursor.get(), -1, std::string(300, 'x').c_str());
     const auto lines = kymsdr::reportLines(testing::internal::GetCapturedStderr());
     const std::string head = "RecordType:ai Record:ai1 Field:VAL \n";
     ASSERT_EQ(lines.size(), 2u);
@@ -279,22 +276,20 @@ TEST(fieldSearch, everyFieldOfALargeTypeIsFound) {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "wide"});
     file.recordDescriptions({std::nullopt, wide});
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
     ASSERT_EQ(dbRead(root.get(), stream), 0);
     std::fclose(stream);
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
-    cursor.recTypeIndex = 1;
-    ASSERT_EQ(dbCreateRecord(&cursor, "w"), 0);
+    ownedCursor cursor(root.get());
+    cursor->recTypeIndex = 1;
+    ASSERT_EQ(dbCreateRecord(cursor.get(), "w"), 0);
     for (size_t i = 0; i < names.size(); ++i) {
-        ASSERT_EQ(dbFindField(&cursor, names[i].c_str()), 0) << names[i];
-        ASSERT_EQ(cursor.fieldIndex, static_cast<int16_t>(i + 1)) << names[i];
+        ASSERT_EQ(dbFindField(cursor.get(), names[i].c_str()), 0) << names[i];
+        ASSERT_EQ(cursor->fieldIndex, static_cast<int16_t>(i + 1)) << names[i];
     }
-    EXPECT_EQ(dbFindField(&cursor, "A999"), S_dbStatic_noField);
-    EXPECT_EQ(dbFindField(&cursor, "Z999"), S_dbStatic_noField);
-    EXPECT_EQ(dbFindField(&cursor, "0000"), S_dbStatic_noField);
-    dbFinishCursor(&cursor);
+    EXPECT_EQ(dbFindField(cursor.get(), "A999"), S_dbStatic_noField);
+    EXPECT_EQ(dbFindField(cursor.get(), "Z999"), S_dbStatic_noField);
+    EXPECT_EQ(dbFindField(cursor.get(), "0000"), S_dbStatic_noField);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Menus and choices: the menu a choice field chooses from, its count by kind of
 // menu, and reading and storing choice indexes.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "linkValue.h"
 #include "sectionTestSupport.h"
@@ -14,9 +14,7 @@
 
 namespace {
 
-using readerTest::newRoot;
 using readerTest::readInto;
-using readerTest::rootPtr;
 using choiceTexts = std::optional<std::vector<std::string>>;
 
 enum : int16_t { AI = 1, BO = 2 };
@@ -78,41 +76,42 @@ kymsdr::fileBuilder site(conversion conv) {
 class menus : public ::testing::Test {
   protected:
     void load(conversion conv = conversion::plain) {
-        root = newRoot();
+        held.reset();
+        root = newOwnedRoot();
         ASSERT_EQ(readInto(root.get(), site(conv)).status, 0);
-        dbInitCursor(root.get(), &cursor);
+        cursor = held.emplace(root.get()).get();
         for (const auto& [type, name] : {std::pair{AI, "ai1"}, std::pair{BO, "bo1"}}) {
-            cursor.recTypeIndex = type;
-            ASSERT_EQ(dbCreateRecord(&cursor, name), 0);
+            cursor->recTypeIndex = type;
+            ASSERT_EQ(dbCreateRecord(cursor, name), 0);
         }
     }
     void SetUp() override { load(); }
-    void TearDown() override { dbFinishCursor(&cursor); }
 
     // Puts the cursor on record.field.
     void select(const std::string& record, const std::string& fieldName) {
-        ASSERT_EQ(dbLookupRecord(&cursor, (record + "." + fieldName).c_str()), 0);
+        ASSERT_EQ(dbLookupRecord(cursor, (record + "." + fieldName).c_str()), 0);
     }
     choiceTexts choices() {
-        const char* const* texts = dbGetMenuChoices(&cursor);
+        const char* const* texts = dbGetMenuChoices(cursor);
         if (texts == nullptr) {
             return std::nullopt;
         }
         std::vector<std::string> result;
-        result.reserve(static_cast<size_t>(dbGetNMenuChoices(&cursor)));
-        for (int32_t i = 0; i < dbGetNMenuChoices(&cursor); ++i) {
+        result.reserve(static_cast<size_t>(dbGetNMenuChoices(cursor)));
+        for (int32_t i = 0; i < dbGetNMenuChoices(cursor); ++i) {
             result.emplace_back(texts[i] != nullptr ? texts[i] : "(null)");
         }
         return result;
     }
     uint16_t stored() {
         uint16_t value = 0;
-        std::memcpy(&value, cursor.fieldData, sizeof value);
+        std::memcpy(&value, cursor->fieldData, sizeof value);
         return value;
     }
 
-    rootPtr root;
-    dbCursor cursor;
+    ownedRoot root;
+    std::optional<ownedCursor> held; // the cursor on root, made again with it
+    dbCursor* cursor = nullptr;
 };
 
 struct queryCase {
@@ -140,7 +139,7 @@ TEST_F(menus, choicesAndTheirCountFollowTheKindOfMenu) {
         SCOPED_TRACE(c.name);
         select(c.record, c.field);
         EXPECT_EQ(choices(), c.choices);
-        EXPECT_EQ(dbGetNMenuChoices(&cursor), c.count);
+        EXPECT_EQ(dbGetNMenuChoices(cursor), c.count);
     }
 }
 
@@ -170,89 +169,87 @@ TEST_F(menus, anIndexIsStoredOnlyWhenTheMenuHasThatChoice) {
     for (const putCase& c : cases) {
         SCOPED_TRACE(c.name);
         select(c.record, c.field);
-        std::memset(cursor.fieldData, 0x5A, 2);
-        EXPECT_EQ(dbPutMenuIndex(&cursor, c.index), c.status);
+        std::memset(cursor->fieldData, 0x5A, 2);
+        EXPECT_EQ(dbPutMenuIndex(cursor, c.index), c.status);
         EXPECT_EQ(stored(), c.status == 0 ? c.index : 0x5A5A);
         if (c.status == 0) {
-            EXPECT_EQ(dbGetMenuIndex(&cursor), c.index);
+            EXPECT_EQ(dbGetMenuIndex(cursor), c.index);
         }
     }
 }
 
 TEST_F(menus, theIndexReadsAsUnsignedWhateverTheMenu) {
     select("ai1", "GBIG"); // no menu: the value is read all the same
-    std::memset(cursor.fieldData, 0xFF, 2);
-    EXPECT_EQ(dbGetMenuIndex(&cursor), 65535);
+    std::memset(cursor->fieldData, 0xFF, 2);
+    EXPECT_EQ(dbGetMenuIndex(cursor), 65535);
     select("ai1", "GLB");
     const uint16_t pastTheMenu = 7;
-    std::memcpy(cursor.fieldData, &pastTheMenu, 2);
-    EXPECT_EQ(dbGetMenuIndex(&cursor), 7);
+    std::memcpy(cursor->fieldData, &pastTheMenu, 2);
+    EXPECT_EQ(dbGetMenuIndex(cursor), 7);
     select("ai1", "SHRT");
-    EXPECT_EQ(dbGetMenuIndex(&cursor), -1);
+    EXPECT_EQ(dbGetMenuIndex(cursor), -1);
 }
 
 TEST_F(menus, aDeviceIndexChangesOnlyTheDeviceField) {
     select("ai1", "DTYP");
-    const std::vector<uint8_t> before(cursor.recNode->data, cursor.recNode->data + aiSize);
+    const std::vector<uint8_t> before(cursor->recNode->data, cursor->recNode->data + aiSize);
     ASSERT_EQ(linkGet(before.data() + inpOffset, linkLayout::type), uint32_t{VME_IO});
-    ASSERT_EQ(dbPutMenuIndex(&cursor, 1), 0); // the second choice is a CAMAC_IO device
-    std::vector<uint8_t> after(cursor.recNode->data, cursor.recNode->data + aiSize);
+    ASSERT_EQ(dbPutMenuIndex(cursor, 1), 0); // the second choice is a CAMAC_IO device
+    std::vector<uint8_t> after(cursor->recNode->data, cursor->recNode->data + aiSize);
     EXPECT_EQ(after[44], 1);
     after[44] = before[44];
     EXPECT_EQ(after, before); // the INP link keeps its link type
 }
 
 TEST_F(menus, withoutFieldOrValueNothingIsReadOrStored) {
-    ASSERT_EQ(dbLookupRecord(&cursor, "ai1"), 0); // a record, no field
-    EXPECT_EQ(dbGetMenuChoices(&cursor), nullptr);
-    EXPECT_EQ(dbGetNMenuChoices(&cursor), -1);
-    EXPECT_EQ(dbGetMenuIndex(&cursor), -1);
-    EXPECT_EQ(dbPutMenuIndex(&cursor, 0), S_dbStatic_noFldDes);
+    ASSERT_EQ(dbLookupRecord(cursor, "ai1"), 0); // a record, no field
+    EXPECT_EQ(dbGetMenuChoices(cursor), nullptr);
+    EXPECT_EQ(dbGetNMenuChoices(cursor), -1);
+    EXPECT_EQ(dbGetMenuIndex(cursor), -1);
+    EXPECT_EQ(dbPutMenuIndex(cursor, 0), S_dbStatic_noFldDes);
 
     select("ai1", "FAR"); // the field's value does not lie in the data
-    ASSERT_EQ(cursor.fieldData, nullptr);
-    EXPECT_EQ(dbGetMenuChoices(&cursor), nullptr);
-    EXPECT_EQ(dbGetNMenuChoices(&cursor), 3);
-    EXPECT_EQ(dbGetMenuIndex(&cursor), -1);
-    EXPECT_EQ(dbPutMenuIndex(&cursor, 0), S_dbStatic_noField);
+    ASSERT_EQ(cursor->fieldData, nullptr);
+    EXPECT_EQ(dbGetMenuChoices(cursor), nullptr);
+    EXPECT_EQ(dbGetNMenuChoices(cursor), 3);
+    EXPECT_EQ(dbGetMenuIndex(cursor), -1);
+    EXPECT_EQ(dbPutMenuIndex(cursor, 0), S_dbStatic_noField);
 
     // A field description without a record: only the count is known.
-    ASSERT_EQ(dbLookupRecType(&cursor, "ai"), 0);
-    int32_t status = dbGotoFirstField(&cursor, 0);
-    while (status == 0 && std::strcmp(dbCurrentFieldName(&cursor), "DTYP") != 0) {
-        status = dbGotoNextField(&cursor, 0);
+    ASSERT_EQ(dbLookupRecType(cursor, "ai"), 0);
+    int32_t status = dbGotoFirstField(cursor, 0);
+    while (status == 0 && std::strcmp(dbCurrentFieldName(cursor), "DTYP") != 0) {
+        status = dbGotoNextField(cursor, 0);
     }
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(dbGetNMenuChoices(&cursor), 2);
-    EXPECT_EQ(dbGetMenuChoices(&cursor), nullptr);
-    EXPECT_EQ(dbPutMenuIndex(&cursor, 0), S_dbStatic_noField);
+    EXPECT_EQ(dbGetNMenuChoices(cursor), 2);
+    EXPECT_EQ(dbGetMenuChoices(cursor), nullptr);
+    EXPECT_EQ(dbPutMenuIndex(cursor, 0), S_dbStatic_noField);
 }
 
 TEST_F(menus, aRootWithoutConversionMenuHasNoConversionChoices) {
-    dbFinishCursor(&cursor);
     load(conversion::absent);
     select("ai1", "CNV");
-    EXPECT_EQ(dbGetMenuChoices(&cursor), nullptr);
-    EXPECT_EQ(dbGetNMenuChoices(&cursor), -1); // as for a global menu that is not there
-    std::memset(cursor.fieldData, 0x5A, 2);
-    EXPECT_EQ(dbPutMenuIndex(&cursor, 0), S_dbStatic_noMenu);
+    EXPECT_EQ(dbGetMenuChoices(cursor), nullptr);
+    EXPECT_EQ(dbGetNMenuChoices(cursor), -1); // as for a global menu that is not there
+    std::memset(cursor->fieldData, 0x5A, 2);
+    EXPECT_EQ(dbPutMenuIndex(cursor, 0), S_dbStatic_noMenu);
     EXPECT_EQ(stored(), 0x5A5A);
 }
 
 TEST_F(menus, anIndexBeyondSixteenBitsIsRefusedNotCut) {
-    dbFinishCursor(&cursor);
     load(conversion::huge); // 70000 choices
     select("ai1", "CNV");
-    EXPECT_EQ(dbGetNMenuChoices(&cursor), 70000);
-    EXPECT_EQ(dbPutMenuIndex(&cursor, 65535), 0);
-    EXPECT_EQ(dbGetMenuIndex(&cursor), 65535);
-    EXPECT_EQ(dbPutMenuIndex(&cursor, 65536 + 3), S_dbStatic_badValue);
-    EXPECT_EQ(dbGetMenuIndex(&cursor), 65535);
+    EXPECT_EQ(dbGetNMenuChoices(cursor), 70000);
+    EXPECT_EQ(dbPutMenuIndex(cursor, 65535), 0);
+    EXPECT_EQ(dbGetMenuIndex(cursor), 65535);
+    EXPECT_EQ(dbPutMenuIndex(cursor, 65536 + 3), S_dbStatic_badValue);
+    EXPECT_EQ(dbGetMenuIndex(cursor), 65535);
 }
 
 TEST_F(menus, deviceTextsExistOnlyOnceAReadReachedEndOfFile) {
-    dbFinishCursor(&cursor);
-    root = newRoot();
+    held.reset();
+    root = newOwnedRoot();
     root->readMode = 1; // section by section: the end-of-file step never runs
     const kymsdr::byteVector bytes = site(conversion::plain).bytes();
     std::FILE* stream = kymsdr::openStream(bytes);
@@ -261,24 +258,22 @@ TEST_F(menus, deviceTextsExistOnlyOnceAReadReachedEndOfFile) {
         ASSERT_EQ(dbRead(root.get(), stream), 0);
     }
     (void)std::fclose(stream);
-    dbInitCursor(root.get(), &cursor);
-    cursor.recTypeIndex = AI;
-    ASSERT_EQ(dbCreateRecord(&cursor, "ai1"), 0);
+    cursor = held.emplace(root.get()).get();
+    cursor->recTypeIndex = AI;
+    ASSERT_EQ(dbCreateRecord(cursor, "ai1"), 0);
     select("ai1", "DTYP");
-    EXPECT_EQ(dbGetNMenuChoices(&cursor), 2);
-    EXPECT_EQ(dbGetMenuChoices(&cursor), nullptr);
-    EXPECT_EQ(dbPutMenuIndex(&cursor, 1), 0);
+    EXPECT_EQ(dbGetNMenuChoices(cursor), 2);
+    EXPECT_EQ(dbGetMenuChoices(cursor), nullptr);
+    EXPECT_EQ(dbPutMenuIndex(cursor, 1), 0);
 }
 
 TEST(menuCopy, isNotAvailable) {
-    rootPtr root = newRoot();
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedRoot root = newOwnedRoot();
+    ownedCursor cursor(root.get());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(dbCopyMenu(&cursor), -1);
+    EXPECT_EQ(dbCopyMenu(cursor.get()), -1);
     EXPECT_EQ(kymsdr::reportLines(testing::internal::GetCapturedStderr()),
               std::vector<std::string>{readerTest::libReport("dbCopyMenu not implemented")});
-    dbFinishCursor(&cursor);
 }
 
 } // namespace

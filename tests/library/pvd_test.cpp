@@ -1,5 +1,5 @@
 // The record-name directory: its hash, collisions, removal and printout.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ class directory : public ::testing::Test {
     }
 
     // Declared after the root, the nodes go first: releasing the directory reads no node.
-    std::unique_ptr<dbRoot> root{dbNewRoot()};
+    ownedRoot root = newOwnedRoot();
     std::vector<std::unique_ptr<recNode>> nodes;
 };
 

@@ -229,7 +229,7 @@ TEST_P(boundsRefusal, isRefusedWithTheSectionTypeAndAStatus) {
     fileBuilder file;
     c.build(file);
     file.drivers({"drvNeverRead"});
-    auto root = readerTest::newRoot();
+    auto root = newOwnedRoot();
 
     const readerTest::readResult result = readerTest::readInto(root.get(), file);
 

@@ -1,28 +1,18 @@
-// Shared by the reader tests: a root that releases itself, and a read of a
-// built file that captures what the reader reports.
+// Shared by the reader tests: a read of a built file that captures what the
+// reader reports.
 #pragma once
 
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace readerTest {
-
-struct rootDeleter {
-    void operator()(dbRoot* root) const { dbDeleteRoot(root); }
-};
-using rootPtr = std::unique_ptr<dbRoot, rootDeleter>;
-
-inline rootPtr newRoot() {
-    return rootPtr(dbNewRoot());
-}
 
 struct readResult {
     int32_t status = 0;

@@ -34,7 +34,7 @@ kymsdr::fileBuilder sharedMenus(uint32_t menuCount, uint32_t choiceCount) {
 }
 
 TEST(sharedStructures, aFewSharersLoad) {
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), sharedMenus(3, 4));
     ASSERT_EQ(result.status, 0);
     ASSERT_EQ(root->globalMenus->menus.size(), 3u);
@@ -42,7 +42,7 @@ TEST(sharedStructures, aFewSharersLoad) {
 }
 
 TEST(sharedStructures, massSharingIsRefusedBeforeItIsBuilt) {
-    auto root = newRoot();
+    auto root = newOwnedRoot();
     const readResult result = readInto(root.get(), sharedMenus(2000, 2000));
     EXPECT_EQ(result.status, S_sdr_outOfBounds);
     ASSERT_EQ(result.reports.size(), 2u);

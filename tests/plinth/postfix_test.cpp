@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -13,21 +16,21 @@
 namespace {
 
 // A = 1, B = 2, ... L = 12, so that every result says which operands were used.
-constexpr std::array<double, 12> kInputs = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr std::array<double, 12> inputValues = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
-constexpr unsigned char kGuard = 0xA5;
-constexpr size_t kGuardSize = 32;
+constexpr unsigned char guardByte = 0xA5;
+constexpr size_t guardSize = 32;
 
 // The compiled code of one expression, in a buffer of exactly the callers' size
 // followed by a guard region that must stay untouched.
 struct compiled {
     int32_t result = 0;
     int32_t error = -12345;
-    std::vector<char> buffer = std::vector<char>(POSTFIX_CAPACITY + kGuardSize, char(kGuard));
+    std::vector<char> buffer = std::vector<char>(POSTFIX_CAPACITY + guardSize, char(guardByte));
 
     bool guardIntact() const {
         for (size_t i = POSTFIX_CAPACITY; i < buffer.size(); ++i) {
-            if (static_cast<unsigned char>(buffer[i]) != kGuard) {
+            if (static_cast<unsigned char>(buffer[i]) != guardByte) {
                 return false;
             }
         }
@@ -60,10 +63,52 @@ std::string halves() {
     return "0.5" + repeat("+0.5", 17);
 }
 
+// A case's name spelled from its expression: letters and digits as they are,
+// every other character a word of its own ("A+B*C" is A_plus_B_times_C), so
+// that ctest lists each case by what it compiles.
+std::string spelled(const std::string& expression) {
+    static const std::map<char, const char*> words = {
+        {'+', "plus"},   {'-', "minus"}, {'*', "times"}, {'/', "over"},     {'%', "mod"},
+        {'^', "pow"},    {'(', "open"},  {')', "close"}, {'<', "lt"},       {'>', "gt"},
+        {'=', "eq"},     {'!', "not"},   {'#', "ne"},    {'&', "amp"},      {'|', "bar"},
+        {'~', "tilde"},  {'?', "then"},  {':', "else"},  {',', "comma"},    {'.', "dot"},
+        {'$', "dollar"}, {';', "semi"},  {'\t', "tab"},  {'\n', "newline"}, {'\r', "return"},
+    };
+    std::string name;
+    bool inWord = false; // the last thing added was a run of letters and digits
+    for (const char c : expression) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 && byte < 0x80) {
+            if (!inWord && !name.empty()) {
+                name += '_';
+            }
+            name += c;
+            inWord = true;
+            continue;
+        }
+        inWord = false;
+        if (c == ' ') {
+            continue;
+        }
+        const auto word = words.find(c);
+        char hex[8];
+        (void)std::snprintf(hex, sizeof hex, "x%02X", byte);
+        if (!name.empty()) {
+            name += '_';
+        }
+        name += word != words.end() ? word->second : hex;
+    }
+    return name.empty() ? "empty" : name;
+}
+
 struct valueCase {
     const char* expression;
     double expected;
 };
+
+std::string valueName(const testing::TestParamInfo<valueCase>& info) {
+    return spelled(info.param.expression);
+}
 
 void PrintTo(const valueCase& c, std::ostream* os) {
     *os << '"' << c.expression << '"';
@@ -77,22 +122,22 @@ TEST_P(postfixValue, compilesAndEvaluates) {
     ASSERT_EQ(code.result, 0) << "error " << code.error;
     EXPECT_EQ(code.error, POSTFIX_OK);
     EXPECT_TRUE(code.guardIntact());
-    const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, kInputs);
+    const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, inputValues);
     ASSERT_TRUE(run.ok) << run.fault;
     EXPECT_NEAR(run.value, c.expected, 1e-12 * std::max(1.0, std::fabs(c.expected)));
 }
 
 // Each precedence case is chosen so that the wrong grouping gives another value.
-const valueCase kArithmetic[] = {
+const valueCase arithmeticCases[] = {
     {"A+B*C", 7},  {"(A+B)*C", 9}, {"L-B-C", 7},         {"L/B/C", 2},
     {"L%E", 2},    {"L-E%C", 10},  {"B^C^B", 512},       {"B**C", 8},
     {"-B^2", -4},  {"B^-A", 0.5},  {"-B*-C", 6},         {"C*B^B", 12},
     {"--A", 1},    {"+A", 1},      {"A---B", -1},        {"-(A+B)", -3},
     {"B^3!=8", 0}, {"L/B*C", 18},  {"2^-B^2", 1.0 / 16}, {"((((A))))", 1},
 };
-INSTANTIATE_TEST_SUITE_P(arithmetic, postfixValue, testing::ValuesIn(kArithmetic));
+INSTANTIATE_TEST_SUITE_P(arithmetic, postfixValue, testing::ValuesIn(arithmeticCases), valueName);
 
-const valueCase kComparisons[] = {
+const valueCase comparisonCases[] = {
     {"A<B", 1},     {"B<A", 0},      {"A<=A", 1},      {"C>B", 1},       {"B>=C", 0},
     {"A=A", 1},     {"A==B", 0},     {"A!=B", 1},      {"A#A", 0},       {"A+B<C", 0},
     {"C>B>A", 0},   {"A<B==1", 1},   {"A<B=B>A", 1},   {"!A", 0},        {"!0", 1},
@@ -100,17 +145,17 @@ const valueCase kComparisons[] = {
     {"A?B:C", 2},   {"0?B:C", 3},    {"0?B:0?D:E", 5}, {"A?0?B:C:D", 3}, {"0||A?B:C", 2},
     {"A?B:C+D", 2}, {"B>A?L:F", 12},
 };
-INSTANTIATE_TEST_SUITE_P(comparisons, postfixValue, testing::ValuesIn(kComparisons));
+INSTANTIATE_TEST_SUITE_P(comparisons, postfixValue, testing::ValuesIn(comparisonCases), valueName);
 
-const valueCase kBitwise[] = {
+const valueCase bitwiseCases[] = {
     {"L&F", 4},         {"L|C", 15},      {"L XOR F", 10},  {"l and f", 4}, {"E or B", 7},
     {"~0", 4294967295}, {"~A&F", 6},      {"A<<C", 8},      {"L>>B", 3},    {"A<<B+A", 8},
     {"D|B&A", 4},       {"A|C XOR A", 3}, {"B XOR C&A", 3}, {"A&B==B", 1},  {"A|B&&0", 0},
     {"0xF0|0x0F", 255}, {"-A&0xFF", 255},
 };
-INSTANTIATE_TEST_SUITE_P(bitwise, postfixValue, testing::ValuesIn(kBitwise));
+INSTANTIATE_TEST_SUITE_P(bitwise, postfixValue, testing::ValuesIn(bitwiseCases), valueName);
 
-const valueCase kFunctions[] = {
+const valueCase functionCases[] = {
     {"ABS(-C)", 3},
     {"SQRT(16)", 4},
     {"MIN(C,A,B)", 1},
@@ -133,9 +178,9 @@ const valueCase kFunctions[] = {
     {"MAX(A,B)*MIN(C,D)", 6},
     {"ABS(MIN(-A,B)-MAX(C,-D))", 4},
 };
-INSTANTIATE_TEST_SUITE_P(functions, postfixValue, testing::ValuesIn(kFunctions));
+INSTANTIATE_TEST_SUITE_P(functions, postfixValue, testing::ValuesIn(functionCases), valueName);
 
-const valueCase kNumbers[] = {
+const valueCase numberCases[] = {
     {"1.5e3", 1500},
     {".5", 0.5},
     {"5.", 5},
@@ -151,7 +196,7 @@ const valueCase kNumbers[] = {
     {" \tA +\n B\r\n", 3},
     {"0e999", 0},
 };
-INSTANTIATE_TEST_SUITE_P(numbers, postfixValue, testing::ValuesIn(kNumbers));
+INSTANTIATE_TEST_SUITE_P(numbers, postfixValue, testing::ValuesIn(numberCases), valueName);
 
 // The layout of the code itself, which an evaluator elsewhere would rely on.
 TEST(postfixCode, layoutOfOperandsAndOperators) {
@@ -193,7 +238,12 @@ TEST(postfixCode, layoutOfOperandsAndOperators) {
 struct errorCase {
     std::string expression;
     int32_t error;
+    const char* name = nullptr; // for an expression too long to spell
 };
+
+std::string errorName(const testing::TestParamInfo<errorCase>& info) {
+    return info.param.name != nullptr ? info.param.name : spelled(info.param.expression);
+}
 
 void PrintTo(const errorCase& c, std::ostream* os) {
     *os << '"' << c.expression.substr(0, 40) << (c.expression.size() > 40 ? "...\"" : "\"");
@@ -210,7 +260,7 @@ TEST_P(postfixError, isRefusedWithItsErrorNumber) {
     EXPECT_TRUE(code.guardIntact());
 }
 
-const errorCase kLexical[] = {
+const errorCase lexicalCases[] = {
     {"", POSTFIX_ERR_EMPTY},
     {" \t\n", POSTFIX_ERR_EMPTY},
     {"A $ B", POSTFIX_ERR_CHARACTER},
@@ -231,9 +281,9 @@ const errorCase kLexical[] = {
     {"FOO(A)", POSTFIX_ERR_NAME},
     {"inf", POSTFIX_ERR_NAME},
 };
-INSTANTIATE_TEST_SUITE_P(lexical, postfixError, testing::ValuesIn(kLexical));
+INSTANTIATE_TEST_SUITE_P(lexical, postfixError, testing::ValuesIn(lexicalCases), errorName);
 
-const errorCase kGrammar[] = {
+const errorCase grammarCases[] = {
     {"A+", POSTFIX_ERR_SYNTAX},
     {"*A", POSTFIX_ERR_SYNTAX},
     {"A B", POSTFIX_ERR_SYNTAX},
@@ -263,40 +313,40 @@ const errorCase kGrammar[] = {
     {"ATAN2(A)", POSTFIX_ERR_ARGUMENTS},
     {"ATAN2(A,B,C)", POSTFIX_ERR_ARGUMENTS},
     // The count of a variadic call is one byte: 256 arguments must not wrap to 0.
-    {"MAX(A" + repeat(",A", 255) + ")", POSTFIX_ERR_ARGUMENTS},
+    {"MAX(A" + repeat(",A", 255) + ")", POSTFIX_ERR_ARGUMENTS, "MAX_of_256_arguments"},
     {"A?B", POSTFIX_ERR_CONDITIONAL},
     {"A:B", POSTFIX_ERR_CONDITIONAL},
     {"(A?B)", POSTFIX_ERR_CONDITIONAL},
     {"(A:B)", POSTFIX_ERR_CONDITIONAL},
     {"A?B:C:D", POSTFIX_ERR_CONDITIONAL},
 };
-INSTANTIATE_TEST_SUITE_P(grammar, postfixError, testing::ValuesIn(kGrammar));
+INSTANTIATE_TEST_SUITE_P(grammar, postfixError, testing::ValuesIn(grammarCases), errorName);
 
 // Nesting that would take the stack with it if the parser recursed unbounded.
-const errorCase kNesting[] = {
-    {repeat("(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING},
-    {repeat("(", 10000), POSTFIX_ERR_NESTING},
-    {repeat("-", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("A^", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("A?", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("A?B:", 10000) + "A", POSTFIX_ERR_NESTING},
-    {repeat("ABS(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING},
+const errorCase nestingCases[] = {
+    {repeat("(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING, "parentheses"},
+    {repeat("(", 10000), POSTFIX_ERR_NESTING, "unclosedParentheses"},
+    {repeat("-", 10000) + "A", POSTFIX_ERR_NESTING, "prefixOperators"},
+    {repeat("A^", 10000) + "A", POSTFIX_ERR_NESTING, "powers"},
+    {repeat("A?", 10000) + "A", POSTFIX_ERR_NESTING, "conditionsWithoutElse"},
+    {repeat("A?B:", 10000) + "A", POSTFIX_ERR_NESTING, "conditionals"},
+    {repeat("ABS(", 10000) + "A" + repeat(")", 10000), POSTFIX_ERR_NESTING, "functionCalls"},
     {repeat("(", POSTFIX_MAX_NESTING + 1) + "A" + repeat(")", POSTFIX_MAX_NESTING + 1),
-     POSTFIX_ERR_NESTING},
+     POSTFIX_ERR_NESTING, "oneLevelPastTheLimit"},
 };
-INSTANTIATE_TEST_SUITE_P(nesting, postfixError, testing::ValuesIn(kNesting));
+INSTANTIATE_TEST_SUITE_P(nesting, postfixError, testing::ValuesIn(nestingCases), errorName);
 
-const errorCase kLength[] = {
+const errorCase lengthCases[] = {
     // 185 bytes: a unary minus on top of the 184 of sumOfA(92).
-    {"-" + sumOfA(92), POSTFIX_ERR_TOO_LONG},
-    {halves() + "+A+1", POSTFIX_ERR_TOO_LONG},
-    {sumOfA(93), POSTFIX_ERR_TOO_LONG},
-    {sumOfA(5000), POSTFIX_ERR_TOO_LONG},
+    {"-" + sumOfA(92), POSTFIX_ERR_TOO_LONG, "oneBytePastTheCapacity"},
+    {halves() + "+A+1", POSTFIX_ERR_TOO_LONG, "constantsPastTheCapacity"},
+    {sumOfA(93), POSTFIX_ERR_TOO_LONG, "sumOf93"},
+    {sumOfA(5000), POSTFIX_ERR_TOO_LONG, "sumOf5000"},
     // A fault of the text wins over the length, wherever it is.
-    {sumOfA(500) + "+", POSTFIX_ERR_SYNTAX},
-    {sumOfA(500) + ")", POSTFIX_ERR_PARENTHESES},
+    {sumOfA(500) + "+", POSTFIX_ERR_SYNTAX, "longSumWithoutLastOperand"},
+    {sumOfA(500) + ")", POSTFIX_ERR_PARENTHESES, "longSumWithStrayParenthesis"},
 };
-INSTANTIATE_TEST_SUITE_P(length, postfixError, testing::ValuesIn(kLength));
+INSTANTIATE_TEST_SUITE_P(length, postfixError, testing::ValuesIn(lengthCases), errorName);
 
 TEST(postfixCapacity, codeThatExactlyFillsTheBufferIsAccepted) {
     struct fitCase {
@@ -308,7 +358,7 @@ TEST(postfixCapacity, codeThatExactlyFillsTheBufferIsAccepted) {
         const compiled code = compile(c.expression);
         ASSERT_EQ(code.result, 0) << code.error;
         EXPECT_TRUE(code.guardIntact());
-        const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, kInputs);
+        const postfixRun run = runPostfix(code.buffer.data(), POSTFIX_CAPACITY, inputValues);
         ASSERT_TRUE(run.ok) << run.fault;
         EXPECT_EQ(run.length, static_cast<size_t>(POSTFIX_CAPACITY));
         EXPECT_EQ(run.value, c.expected);
