@@ -16,6 +16,9 @@
 // bound is refused with S_sdr_outOfBounds. The first section of a definition
 // type wins; later ones are discarded. Record sections always add records, and
 // every summary section must agree with the first and end at the same position.
+// A record section is the one body not read whole: its handler takes it in
+// pieces as it arrives (recordSection.cpp), so that a file of a million
+// records is not held in memory beside the records made from it.
 #include "dbStaticLib.h"
 #include "sectionHandlers.h"
 #include "sectionReader.h"
