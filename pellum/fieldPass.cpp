@@ -194,14 +194,15 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, std::size_t limit
             edges = masks[++chunk].runEdges;
         }
         const auto startBit = static_cast<unsigned>(__builtin_ctzll(edges));
+        // Anything else than a word character (a form feed, a NUL, a ':',
+        // a '$' or a dot before 'P' or 'N') starts no run to take; nor does
+        // the end of a run that `at` lies inside (after a joint).
+        if (((masks[chunk].runHeads >> startBit) & 1) == 0) {
+            break;
+        }
         const std::size_t start = chunk * chunkSize + startBit;
         if (start >= limit) {
             at = start;
-            break;
-        }
-        // Anything else than a word character (a form feed, a NUL, a ':',
-        // a '$' or a dot before 'P' or 'N') starts no run to take.
-        if (((masks[chunk].runHeads >> startBit) & 1) == 0) {
             break;
         }
         edges &= edges - 1;
