@@ -98,6 +98,10 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
     // The carry of the sum that finds the ends of field names: set while a
     // FIELD_NAME runs on from one chunk into the next.
     std::uint64_t nameCarry = first < last ? fieldNameGoesOn(text, first) : 0;
+    // Whether the last character of the chunk before is a joint, and
+    // whether it ends no run (the character before chunk 0 ends one).
+    std::uint64_t jointBefore = first > 0 ? masks[first - 1].joints >> (chunkSize - 1) : 0;
+    std::uint64_t plainEndBefore = first > 0 ? masks[first - 1].plainEnds >> (chunkSize - 1) : 1;
     for (std::size_t chunk = first; chunk < last; ++chunk) {
         const char* at = text + chunk * chunkSize;
         std::uint64_t separators = 0;
@@ -150,10 +154,19 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
         out.newlines = newlines;
         out.lineStarts = lineStarts;
         out.notFieldName = ~fieldNameCharacters;
-        out.events = (words & ~afterWords) | endMarks;
         out.fieldNameEnds = fieldNameEnds;
         out.joints = joints;
-        out.plainEnds = (separators & ~joints) | specials;
+        const std::uint64_t events = (words & ~afterWords) | endMarks;
+        const std::uint64_t plainEnds = (separators & ~joints) | specials;
+        const std::uint64_t runStarts = events & ~((joints << 1) | jointBefore);
+        const std::uint64_t runEnds = plainEnds & ((~plainEnds << 1) | (plainEndBefore ^ 1));
+        jointBefore = joints >> (chunkSize - 1);
+        plainEndBefore = plainEnds >> (chunkSize - 1);
+        out.events = events;
+        out.plainEnds = plainEnds;
+        out.runEdges = runStarts | runEnds;
+        out.runHeads = runStarts & ~plainEnds;
+        out.runTails = runEnds & separators & ~endMarks;
     }
 }
 

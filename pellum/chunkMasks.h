@@ -32,12 +32,23 @@ struct chunkMasks {
     // joint, and the word characters ':' and '$' (every keyword holds one)
     // and '.' before 'P' or 'N' (where a link option can start).
     std::uint64_t plainEnds;
+    // The runs of plain words and field names as the second pass walks
+    // them, start and end in turn: where a run starts (an event not after a
+    // joint) and where it ends (the first of plainEnds after it). In a
+    // stretch of plain words the bits alternate start, end, start, ...
+    std::uint64_t runEdges;
+    // Of those starts, the ones that begin a word character of a run.
+    std::uint64_t runHeads;
+    // Of those ends, the ones at a separator that is no form feed or NUL:
+    // the run before them is whole and plain.
+    std::uint64_t runTails;
 };
 
 // Classifies chunks `first` to `last` - 1 of `text` into `masks` (indexed
-// by chunk). Reads the character before chunk `first` when `first` > 0 and
-// the one after chunk `last` - 1; the character before chunk 0 counts as a
-// separator that is no newline.
+// by chunk). Reads the character before chunk `first` and the masks of the
+// chunk before it when `first` > 0, and the character after chunk
+// `last` - 1; the character before chunk 0 counts as a separator that is no
+// newline.
 using indexFunction = void (*)(const char* text, std::size_t first, std::size_t last,
                                chunkMasks* masks);
 

@@ -173,30 +173,53 @@ void putRun(fieldLineWriter::runCursor& cursor, const char* run, std::size_t siz
 
 // The inner loop: takes the runs that start before `limit` while each is
 // plain words or a field name that may end the field (`laterField`), whole
-// in the held text. Returns where it stopped: at `limit` or past it when
-// it took all of them, before the first it could not take otherwise.
+// in the held text. It walks the starts and ends of runs in turn, one bit
+// search each, keeping the mask word of the current chunk in a register.
+// Returns where it stopped: at or past `limit` when it took all of them
+// (only separators lie between), or the end of the last run it took.
 std::size_t copyRuns(const heldTextView& held, std::size_t at, std::size_t limit,
                      fieldLineWriter& writer, bool laterField) {
     const chunkMasks* masks = held.masks;
     // Every run that starts before the limit lies in the held text.
     fieldLineWriter::runCursor cursor =
         writer.beginRuns(runOverhead * (limit - at + 1) + (held.end - at));
-    while (at < limit) {
-        // The next run of words, or a form feed or NUL: the end marker is a
-        // NUL, so the search ends there at the latest. Every separator but a
-        // joint ends the run, and so does a character that may start a
-        // keyword or a link option.
-        const std::size_t start = firstSetNear(masks, &chunkMasks::events, at);
-        const std::size_t end = firstSetNear(masks, &chunkMasks::plainEnds, start);
+    // The edges from `at` on, but for the end of a run taken before: `at`
+    // ends what was taken, and a run end is never a run start.
+    std::size_t chunk = at / chunkSize;
+    const std::uint64_t here = std::uint64_t{1} << (at % chunkSize);
+    std::uint64_t edges = masks[chunk].runEdges & ~(here - 1) & ~(masks[chunk].runTails & here);
+    for (;;) {
+        // The end marker is a run start: the search ends there at the latest.
+        while (edges == 0) {
+            edges = masks[++chunk].runEdges;
+        }
+        const auto startBit = static_cast<unsigned>(__builtin_ctzll(edges));
+        // Anything else than a word character (a form feed, a NUL, a ':',
+        // a '$' or a dot before 'P' or 'N') starts no run to take; nor does
+        // the end of a run that `at` lies inside (after a joint).
+        if (((masks[chunk].runHeads >> startBit) & 1) == 0) {
+            break;
+        }
+        const std::size_t start = chunk * chunkSize + startBit;
+        if (start >= limit) {
+            at = start;
+            break;
+        }
+        edges &= edges - 1;
+        // The run ends at the next edge, at the end marker at the latest.
+        while (edges == 0) {
+            edges = masks[++chunk].runEdges;
+        }
+        const auto endBit = static_cast<unsigned>(__builtin_ctzll(edges));
+        const std::size_t end = chunk * chunkSize + endBit;
         // A run that ends where a FIELD_NAME does is that name: the name
         // starts a line, and no run goes on over a line end.
-        const unsigned isFieldName = maskBit(masks, &chunkMasks::fieldNameEnds, end);
-        const unsigned whole = static_cast<unsigned>(end != start) &
-                               static_cast<unsigned>(end < held.end) &
-                               maskBit(masks, &chunkMasks::separators, end);
+        const auto isFieldName = static_cast<unsigned>(masks[chunk].fieldNameEnds >> endBit) & 1;
+        const auto whole = static_cast<unsigned>(masks[chunk].runTails >> endBit) & 1;
         if ((whole & (static_cast<unsigned>(laterField) | (isFieldName ^ 1))) == 0) {
             break;
         }
+        edges &= edges - 1;
         putRun(cursor, held.text + start, end - start, isFieldName);
         at = end;
     }

@@ -73,6 +73,11 @@ TEST(fieldPass, takesFieldLinesUpToWhatNeedsTheGrammar) {
         {"wordsAtLineStartThatAreNoNames",
          " a\nBc d\nB:\nB\xc3\xa9\n$$end",
          {"\t\tfield(A,\"a Bc d B: B\xc3\xa9", "$$end", 3}},
+        // A word longer than the pass takes in one stretch, after a joint
+        // that follows a word of its own: none of it is lost.
+        {"longWordAfterJoint",
+         " x: " + std::string(700, 'w') + " y\n$$end",
+         {"\t\tfield(A,\"x: " + std::string(700, 'w') + " y", "$$end", 0}},
         // The last word or name of the held text might go on after a refill.
         {"lastWordLeft", " a b", {"\t\tfield(A,\"a", "b", 0}},
         {"lastNameLeft", " a\nB", {"\t\tfield(A,\"a", "B", 0}},

@@ -21,6 +21,8 @@ bool isFieldNameCharacter(char c) {
 // The masks of `text` worked out one character at a time.
 std::vector<chunkMasks> referenceMasks(const std::string& text, std::size_t chunks) {
     std::vector<chunkMasks> masks(chunks, chunkMasks{});
+    std::vector<bool> joints(chunks * chunkSize);
+    std::vector<bool> plainEnds(chunks * chunkSize);
     for (std::size_t at = 0; at < chunks * chunkSize; ++at) {
         const auto c = static_cast<unsigned char>(text[at]);
         const bool wordBefore = at > 0 && isWord(static_cast<unsigned char>(text[at - 1]));
@@ -47,21 +49,39 @@ std::vector<chunkMasks> referenceMasks(const std::string& text, std::size_t chun
         set(&chunkMasks::fieldNameEnds, fieldNameEnd);
         set(&chunkMasks::joints, joint);
         set(&chunkMasks::plainEnds, (!isWord(c) && !joint) || special);
+        joints[at] = joint;
+        plainEnds[at] = (!isWord(c) && !joint) || special;
+    }
+    // Runs start at an event that no joint precedes and end at the first
+    // plain end after a character that is none.
+    for (std::size_t at = 0; at < chunks * chunkSize; ++at) {
+        const auto set = [&](std::uint64_t chunkMasks::*kind, bool value) {
+            masks[at / chunkSize].*kind |= std::uint64_t{value} << (at % chunkSize);
+        };
+        const bool event = ((masks[at / chunkSize].events >> (at % chunkSize)) & 1) != 0;
+        const bool runStart = event && !(at > 0 && joints[at - 1]);
+        const bool runEnd = plainEnds[at] && at > 0 && !plainEnds[at - 1];
+        const bool endMark = text[at] == '\f' || text[at] == 0;
+        set(&chunkMasks::runEdges, runStart || runEnd);
+        set(&chunkMasks::runHeads, runStart && !plainEnds[at]);
+        set(&chunkMasks::runTails,
+            runEnd && !isWord(static_cast<unsigned char>(text[at])) && !endMark);
     }
     return masks;
 }
 
 std::string describe(const chunkMasks& m) {
-    char line[240];
+    char line[320];
     (void)std::snprintf(
         line, sizeof line,
         "sep %016llx nl %016llx ls %016llx nf %016llx "
-        "ev %016llx fe %016llx jt %016llx pe %016llx",
+        "ev %016llx fe %016llx jt %016llx pe %016llx re %016llx rh %016llx rt %016llx",
         static_cast<unsigned long long>(m.separators), static_cast<unsigned long long>(m.newlines),
         static_cast<unsigned long long>(m.lineStarts),
         static_cast<unsigned long long>(m.notFieldName), static_cast<unsigned long long>(m.events),
         static_cast<unsigned long long>(m.fieldNameEnds), static_cast<unsigned long long>(m.joints),
-        static_cast<unsigned long long>(m.plainEnds));
+        static_cast<unsigned long long>(m.plainEnds), static_cast<unsigned long long>(m.runEdges),
+        static_cast<unsigned long long>(m.runHeads), static_cast<unsigned long long>(m.runTails));
     return line;
 }
 
@@ -103,9 +123,12 @@ TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
             for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
                 ASSERT_EQ(describe(masks[chunk]), describe(expected[chunk])) << "chunk " << chunk;
             }
-            // A range that starts later gives the same masks.
+            // A range that starts later, after the masks before it, gives
+            // the same masks.
             std::vector<chunkMasks> later(chunks + 1);
+            later[2] = expected[2];
             variant.index(padded.data(), 3, chunks, later.data());
+            EXPECT_EQ(describe(later[3]), describe(expected[3]));
             EXPECT_EQ(describe(later[5]), describe(expected[5]));
         }
     }
