@@ -16,7 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "darrow, tobrin and mevask write the driver table, the device table and the
 global menus of a binary definition file; quernel writes the definition of
-one record type; pellum turns a short-form report into a database file.
+one record type; pellum turns a short-form report into a database file;
+ostrel converts a whole site in one command, with a manifest of what it did.
 
 Also holds the database definition library (static) with its headers, a CMake
 package and a pkg-config file, for programs of a site's own.")

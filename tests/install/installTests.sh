@@ -4,7 +4,8 @@
 #   findPackage builds a program against it with find_package and runs it
 #   pkgConfig   the same with pkg-config
 #   manPages    lints every manual page
-#   debian      builds the .deb, unpacks it and runs its programs on the sample site
+#   debian      builds the .deb, unpacks it and runs its programs on the sample site,
+#               the migration program among them
 # CMake passes the folders and tools in the environment (see CMakeLists.txt).
 # Exit status 77 is a skip: a tool the test needs is missing.
 set -euo pipefail
@@ -106,6 +107,27 @@ runSuite() {
   run ai "$bin/quernel" ai "$SOURCE_DIR/examples/include/aiRecord.h" default.kymsdr
   # shellcheck disable=SC2016 # expanded by the inner shell
   run pellum sh -c '"$0" site <"$1"' "$bin/pellum" "$SOURCE_DIR/examples/report/site.report"
+  run ostrel "$bin/ostrel" --definition default.kymsdr --headers "$SOURCE_DIR/examples/include" \
+    --output site "$SOURCE_DIR/examples/report/site.report"
+  # The manifest names its inputs and output folder by absolute path, which
+  # differs from one run folder to the other.
+  local manifest=$out/ostrel/site/migration.json
+  if [ -f "$manifest" ]; then sed -i "s|$out/|<run>/|g" "$manifest"; fi
+}
+
+# The migration in run folder $1 wrote what the single programs wrote in the
+# run folders beside it, byte for byte, and a manifest of a complete run.
+checkMigration() {
+  local runs=$1 site=$1/ostrel/site
+  local outputs=(darrow/driver.dbd tobrin/device.dbd dbCommon/dbCommon.dbd ai/aiRecord.dbd)
+  for menu in "$runs"/mevask/menu*.dbd; do outputs+=("mevask/$(basename "$menu")"); done
+  [ ${#outputs[@]} -eq 15 ] || fail "mevask wrote $((${#outputs[@]} - 4)) menus, not eleven"
+  for output in "${outputs[@]}"; do
+    cmp "$runs/$output" "$site/$(basename "$output")" ||
+      fail "ostrel writes $(basename "$output") differently from $(dirname "$output")"
+  done
+  cmp "$runs/pellum/stdout" "$site/site.db" || fail "ostrel converts the sample report differently"
+  grep -q '"complete": true' "$site/migration.json" || fail "the manifest is not that of a complete run"
 }
 
 debian() {
@@ -145,6 +167,7 @@ debian() {
   done
   cmp "$SOURCE_DIR/examples/report/site.db" "$scratch/packaged/pellum/stdout" ||
     fail "the packaged pellum converts the sample report differently"
+  checkMigration "$scratch/packaged"
 
   # The packaged library and headers build a program too, wherever unpacked.
   if command -v pkg-config >/dev/null; then
