@@ -115,7 +115,7 @@ class siteMigration {
         for (size_t w = 0; w < workerCount; ++w) {
             workers.emplace_back([this, &order] {
                 for (size_t next = next_++; next < order.size(); next = next_++) {
-                    runJob(order[next]);
+                    runJobOrFail(order[next]);
                     {
                         const std::lock_guard lock(mutex_);
                         ++done_;
@@ -138,6 +138,22 @@ class siteMigration {
     bool stopped() const { return stop_.load(); }
 
   private:
+    // A conversion that throws (memory exhausted, say) fails alone: its
+    // outputs stay out and the other conversions, the summary and the
+    // manifest go on.
+    void runJobOrFail(size_t index) {
+        try {
+            runJob(index);
+        } catch (const std::exception& error) {
+            jobResult& result = results_[index];
+            result.status = -1;
+            result.outputs.assign(plan_.jobs[index].outputs.size(), outputStatus::failed);
+            result.messages += "stopped: ";
+            result.messages += error.what();
+            result.messages += '\n';
+        }
+    }
+
     void runJob(size_t index) {
         const conversionJob& job = plan_.jobs[index];
         jobResult& result = results_[index];

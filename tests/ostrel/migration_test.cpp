@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -239,6 +240,28 @@ TEST(migration, aFullDiskFailsTheOutputsItHitsAndLeavesTheirOldFiles) {
     }
     EXPECT_EQ(entryOf(manifest, "boRecord.dbd")["status"], "written");
     EXPECT_NE(result.summary.find("17 written, 3 failed, 0 not converted"), std::string::npos)
+        << result.summary;
+}
+
+TEST(migration, aConversionThatRunsOutOfMemoryFailsAloneAndTheRunGoesOn) {
+    scratchDirectory scratch;
+    const fs::path output = scratch / "out";
+    fs::create_directories(output);
+    writeFile(output / "aiRecord.dbd", "old\n");
+    migrationOptions options = sampleOptions(output);
+    options.beforeConversion = [](const conversionJob& job, const fs::path&) {
+        if (job.outputs.front() == "aiRecord.dbd") {
+            throw std::bad_alloc();
+        }
+    };
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(readFile(output / "aiRecord.dbd"), "old\n");
+    const json entry = entryOf(manifestOf(output), "aiRecord.dbd");
+    EXPECT_EQ(entry["status"], "failed");
+    EXPECT_NE(entry["messages"].dump().find("stopped: "), std::string::npos) << entry.dump();
+    EXPECT_NE(result.summary.find("19 written, 1 failed, 0 not converted"), std::string::npos)
         << result.summary;
 }
 
