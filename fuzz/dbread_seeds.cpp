@@ -1,8 +1,9 @@
 // Writes seed definition files for the reader's fuzz target into the
-// directory given as the argument: small good files covering every section
-// type, and a few that break one rule each, so that mutations start close
-// to both sides of every check.
+// directory given as the argument: the reader tests' complete definition
+// (every section type), with and without records, and a few files that break
+// one rule each, so that mutations start close to both sides of every check.
 #include "kymsdrBuilder.h"
+#include "kymsdrFixtures.h"
 
 #include <cstdio>
 #include <functional>
@@ -11,79 +12,25 @@
 
 namespace {
 
-using kymsdr::devChoiceList;
-using kymsdr::devChoiceSpec;
-using kymsdr::fieldSpec;
 using kymsdr::fileBuilder;
-using kymsdr::menuList;
 using kymsdr::textList;
+using kymsdr::fixture::aiIndex;
+using kymsdr::fixture::aiType;
+using kymsdr::fixture::completeFile;
 using std::nullopt;
 
-kymsdr::recordTypeSpec aiType() {
-    kymsdr::recordTypeSpec ai{.recSize = 96};
-    ai.fields = {
-        fieldSpec{.prompt = "Record Name", .name = "NAME", .size = 29},
-        fieldSpec{.prompt = "Device Type",
-                  .name = "DTYP",
-                  .offset = 30,
-                  .size = 2,
-                  .fieldType = 13,
-                  .promptGroup = 12},
-        fieldSpec{.prompt = "Input Link",
-                  .name = "INP",
-                  .offset = 32,
-                  .size = 48,
-                  .fieldType = 14,
-                  .promptGroup = 11},
-        nullopt,
-        fieldSpec{.prompt = "Current EGU Value",
-                  .name = "VAL",
-                  .offset = 80,
-                  .size = 8,
-                  .fieldType = 8,
-                  .ppFlag = 1,
-                  .initial = kymsdr::initialDouble(1.5)},
-        fieldSpec{.prompt = "Scan Mechanism",
-                  .name = "SCAN",
-                  .offset = 88,
-                  .size = 2,
-                  .special = 3,
-                  .fieldType = 10,
-                  .menuIndex = 1},
-        fieldSpec{.prompt = "Sim mode Alarm Svrty",
-                  .name = "SIMS",
-                  .offset = 90,
-                  .size = 2,
-                  .fieldType = 12},
-    };
-    return ai;
-}
-
-// Every definition section once, records after the summary.
-void definitions(fileBuilder& file) {
-    file.typeNames({nullopt, "ai", "bo"});
-    file.recordDescriptions({nullopt, aiType(), nullopt});
-    file.globalMenus({textList{"NO", "YES"}, textList{"Passive", "Event", "1 second"}, nullopt});
-    file.convMenu({"NO CONVERSION", "LINEAR"});
-    file.recordTypeMenus({nullopt, menuList{textList{"NO ALARM", "MINOR"}}, nullopt});
-    file.deviceChoices(
-        {nullopt,
-         devChoiceList{devChoiceSpec{0, "Soft Channel"}, nullopt, devChoiceSpec{2, "VME ADC"}},
-         nullopt});
-    file.deviceSupport({nullopt, textList{"devAiSoft", nullopt, "devAiVme"}, textList{"devBo"}});
-    file.namedTables({kymsdr::valTableSpec{"typeKdegF", {kymsdr::byteVector(8, 7)}}, nullopt});
-    file.skipped();
-    file.drivers({"drvVme", nullopt, "drvAb"});
-    file.summary("seed site");
-}
-
+// Every definition section once, records of the ai type after the summary:
+// out of name order, with an empty slot between them.
 void withRecords(fileBuilder& file) {
-    definitions(file);
-    kymsdr::recordImage second(96);
-    second.name("tank1:level").link(32, kymsdr::vmeLink(1, 2, "parm")).f64(80, 3.5);
-    kymsdr::recordImage first(96);
-    first.name("tank0:level").link(32, kymsdr::constantLink(2.0)).u16(88, 2);
-    file.records(1, 96, {second.bytes(), kymsdr::byteVector(96, 0), first.bytes()});
+    file = completeFile();
+    const int32_t recSize = aiType().recSize;
+    kymsdr::recordImage second(recSize);
+    second.name("tank1:level").link(88, kymsdr::vmeLink(1, 2, "parm")).f64(144, 3.5);
+    kymsdr::recordImage first(recSize);
+    first.name("tank0:level").link(88, kymsdr::constantLink(2.0)).u16(30, 2);
+    file.records(
+        aiIndex, recSize,
+        {second.bytes(), kymsdr::byteVector(static_cast<size_t>(recSize), 0), first.bytes()});
 }
 
 struct seed {
@@ -98,16 +45,12 @@ const std::vector<seed> seeds = {
          file.drivers({"drvVme", "drvAb"});
          file.summary("site");
      }},
-    {"definitions", definitions},
-    {"misaligned",
-     [](fileBuilder& file) {
-         file.misalign = true;
-         definitions(file);
-     }},
+    {"definitions", [](fileBuilder& file) { file = completeFile(); }},
+    {"misaligned", [](fileBuilder& file) { file = completeFile(true); }},
     {"records", withRecords},
     {"duplicates",
      [](fileBuilder& file) {
-         definitions(file);
+         file = completeFile();
          file.typeNames({nullopt, "xx"});
          file.drivers({"drvOther"});
      }},

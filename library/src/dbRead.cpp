@@ -18,6 +18,7 @@
 // every summary section must agree with the first and end at the same position.
 #include "dbStaticLib.h"
 #include "sectionHandlers.h"
+#include "sectionReader.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int headerSize = 16;
+constexpr uint32_t headerSize = 16;
 // Bodies are read in pieces of at most this size, so that a header that
 // claims a huge length costs no more memory than the file really holds.
 constexpr size_t readPiece = size_t{1} << 20;
@@ -39,11 +40,6 @@ constexpr std::array<sectionHandler, SDR_NTYPES> adjTable = {
 int32_t failWith(int32_t status, int line, const char* message) {
     errPrintf(status, dbStaticSource, line, message);
     return status;
-}
-
-uint32_t littleEndian32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 // Reads exactly length bytes of body; false when the stream ends or fails first.
@@ -63,11 +59,6 @@ bool readBody(FILE* stream, int32_t length, sectionBody& body) {
 
 } // namespace
 
-const uint8_t* keepBody(dbRoot* root, sectionBody&& body) {
-    root->sectionBodies.push_back(std::move(body));
-    return root->sectionBodies.back().data();
-}
-
 int32_t dbRead(dbRoot* root, FILE* stream) {
     const bool oneSection = root->readMode == 1;
     long position = std::ftell(stream);
@@ -76,8 +67,8 @@ int32_t dbRead(dbRoot* root, FILE* stream) {
     }
 
     for (;;) {
-        uint8_t header[headerSize];
-        const size_t got = std::fread(header, 1, headerSize, stream);
+        std::array<uint8_t, headerSize> headerBytes;
+        const size_t got = std::fread(headerBytes.data(), 1, headerSize, stream);
         if (got < headerSize) {
             if (std::feof(stream) != 0 && std::ferror(stream) == 0) {
                 break; // end of file, a trailing fragment included
@@ -86,11 +77,12 @@ int32_t dbRead(dbRoot* root, FILE* stream) {
         }
         position += headerSize;
 
-        if (littleEndian32(header) != DBMAGIC) {
+        const auto header = structView<headerSize>::whole(headerBytes);
+        if (header.u32<0>() != DBMAGIC) {
             return failWith(S_sdr_badMagic, __LINE__, "dbRead: READHEADER - wrong DBMAGIC");
         }
-        const auto length = static_cast<int32_t>(littleEndian32(header + 4));
-        const auto type = static_cast<int16_t>(header[8] | (header[9] << 8));
+        const int32_t length = header.i32<4>();
+        const int16_t type = header.i16<8>();
         if (type < 0 || type >= SDR_NTYPES) {
             return failWith(S_sdr_badType, __LINE__, "dbRead: READHEADER - bad type");
         }

@@ -1,6 +1,7 @@
 // The root of a loaded definition: allocation helpers, creation and release.
 #include "dbStaticLib.h"
 #include "recordStore.h"
+#include "sectionHandlers.h"
 
 #include <cstdlib>
 
@@ -27,7 +28,14 @@ void* dbAllocRaw(int32_t size) {
     return block;
 }
 
-void dbFree(void* block) { std::free(block); }
+void dbFree(void* block) {
+    std::free(block);
+}
+
+const uint8_t* keepBody(dbRoot* root, sectionBody&& body) {
+    root->sectionBodies.push_back(std::move(body));
+    return root->sectionBodies.back().data();
+}
 
 dbRoot::dbRoot() = default;
 
@@ -44,4 +52,6 @@ dbRoot* dbNewRoot() {
     return root.release();
 }
 
-void dbDeleteRoot(dbRoot* root) { std::unique_ptr<dbRoot> owned(root); }
+void dbDeleteRoot(dbRoot* root) {
+    std::unique_ptr<dbRoot> owned(root);
+}

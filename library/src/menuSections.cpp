@@ -10,171 +10,148 @@
 //   device choice list: 0 count D, 4 offset of D devOption offsets, 8 reserved;
 //   devOption: 0 link type (signed), 4 offset of its choice text.
 #include "sectionHandlers.h"
-#include "sectionReader.h"
+#include "sectionSteps.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-std::unique_ptr<choiceList> readChoiceList(sectionReader& reader, uint32_t at, int64_t index) {
+std::unique_ptr<choiceList> decodeChoiceList(sectionReader& reader, uint32_t at, int64_t index) {
     auto menu = std::make_unique<choiceList>();
-    uint32_t choicesAt = 0;
-    if (!reader.u32(at, menu->count, "menu count", index) ||
-        !reader.u32(at + 4, choicesAt, "menu choice array offset", index) ||
-        !reader.array(choicesAt, menu->count, 4, "menu choice array", index)) {
+    if (!reader.u32(at, menu->count, "menu count", index)) {
         return nullptr;
     }
-    menu->choices.resize(menu->count);
-    for (uint32_t j = 0; j < menu->count; ++j) {
-        uint32_t textAt = 0;
-        reader.u32(choicesAt + 4 * j, textAt, "choice offset", j);
-        if (textAt != 0 && !reader.text(textAt, menu->choices[j], "choice text", j)) {
+    const auto choices =
+        reader.offsets(at + 4, menu->count, "menu choice array offset", "menu choice array", index);
+    if (!choices) {
+        return nullptr;
+    }
+    menu->choices.resize(choices->size());
+    for (size_t j = 0; j < choices->size(); ++j) {
+        const uint32_t textAt = (*choices)[j];
+        if (textAt != 0 &&
+            !reader.text(textAt, menu->choices[j], "choice text", static_cast<int64_t>(j))) {
             return nullptr;
         }
     }
     return menu;
 }
 
-// Reads the array of count offsets at the offset stored at body offset 4, and
-// calls readEntry for each non-zero one; false when anything is out of bounds.
-template <typename Entry, typename ReadEntry>
-bool readEntries(sectionReader& reader, uint32_t tableAt, uint32_t count, const char* what,
-                 std::vector<std::unique_ptr<Entry>>& entries, ReadEntry readEntry) {
-    uint32_t arrayAt = 0;
-    if (!reader.u32(tableAt, arrayAt, what) || !reader.array(arrayAt, count, 4, what)) {
-        return false;
-    }
-    entries.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t at = 0;
-        reader.u32(arrayAt + 4 * i, at, what, i);
-        if (at == 0) {
-            continue;
-        }
-        entries[i] = readEntry(at, i);
-        if (!entries[i]) {
-            return false;
-        }
-    }
-    return true;
+// The array of count offsets whose offset is the word at tableAt, each
+// non-zero one decoded into entries by decodeEntry.
+template <typename Entry, typename DecodeEntry>
+bool decodeTable(sectionReader& reader, uint32_t tableAt, uint32_t count, const char* what,
+                 std::vector<std::unique_ptr<Entry>>& entries, DecodeEntry decodeEntry) {
+    const auto offsets = reader.offsets(tableAt, count, what, what);
+    return offsets && decodeEntries(*offsets, entries, decodeEntry);
 }
 
 // The count word of a per-record-type section must agree with the number of
 // record type slots: the handlers walk the slots, the queries trust the count.
-bool checkSlotCount(sectionReader& reader, uint32_t count, const dbRoot* root, const char* what) {
-    const auto slots = static_cast<uint32_t>(std::max(root->recType->count, 0));
+bool checkSlotCount(sectionReader& reader, uint32_t count, const dbRoot& root, const char* what) {
+    const auto slots = static_cast<uint32_t>(std::max(root.recType->count, 0));
     if (count == slots) {
         return true;
     }
-    return reader.fail(std::string(what) + " count " + std::to_string(count) +
-                       " differs from the " + std::to_string(slots) + " record type slots");
+    return reader.fail(0, std::string(what) + " count " + std::to_string(count) +
+                              " differs from the " + std::to_string(slots) + " record type slots");
 }
 
-std::unique_ptr<devMenu> readDevMenu(sectionReader& reader, uint32_t at, int64_t slot) {
-    auto menu = std::make_unique<devMenu>();
-    if (!reader.u32(at, menu->count, "device choice count", slot)) {
+std::unique_ptr<devOption> decodeDevOption(sectionReader& reader, uint32_t at, int64_t j) {
+    auto option = std::make_unique<devOption>();
+    uint32_t textAt = 0;
+    if (!reader.i32(at, option->linkType, "device choice", j) ||
+        !reader.u32(at + 4, textAt, "device choice", j) ||
+        !reader.text(textAt, option->text, "device choice text", j)) {
         return nullptr;
     }
-    const bool ok =
-        readEntries(reader, at + 4, menu->count, "device choice", menu->options,
-                    [&](uint32_t optionAt, uint32_t j) -> std::unique_ptr<devOption> {
-                        auto option = std::make_unique<devOption>();
-                        uint32_t textAt = 0;
-                        if (!reader.i32(optionAt, option->linkType, "device choice", j) ||
-                            !reader.u32(optionAt + 4, textAt, "device choice", j) ||
-                            !reader.text(textAt, option->text, "device choice text", j)) {
-                            return nullptr;
-                        }
-                        return option;
-                    });
-    return ok ? std::move(menu) : nullptr;
+    return option;
 }
+
+std::unique_ptr<devMenu> decodeDevMenu(sectionReader& reader, uint32_t at, int64_t slot) {
+    auto menu = std::make_unique<devMenu>();
+    if (!reader.u32(at, menu->count, "device choice count", slot) ||
+        !decodeTable(
+            reader, at + 4, menu->count, "device choice", menu->options,
+            [&](uint32_t optionAt, int64_t j) { return decodeDevOption(reader, optionAt, j); })) {
+        return nullptr;
+    }
+    return menu;
+}
+
+std::unique_ptr<recMenus> decodeRecMenus(sectionReader& reader, uint32_t at, int64_t slot) {
+    auto menus = std::make_unique<recMenus>();
+    if (!reader.u32(at, menus->count, "menu list count", slot) ||
+        !decodeTable(
+            reader, at + 4, menus->count, "record type menu", menus->menus,
+            [&](uint32_t menuAt, int64_t m) { return decodeChoiceList(reader, menuAt, m); })) {
+        return nullptr;
+    }
+    return menus;
+}
+
+std::unique_ptr<globalMenuTable> decodeGlobalMenus(sectionReader& reader, const dbRoot& /*root*/) {
+    auto table = std::make_unique<globalMenuTable>();
+    if (!reader.u32(0, table->count, "global menu count") ||
+        !decodeTable(reader, 4, table->count, "global menu", table->menus,
+                     [&](uint32_t at, int64_t i) { return decodeChoiceList(reader, at, i); })) {
+        return nullptr;
+    }
+    return table;
+}
+
+std::unique_ptr<choiceList> decodeConvMenu(sectionReader& reader, const dbRoot& /*root*/) {
+    return decodeChoiceList(reader, 0, -1);
+}
+
+std::unique_ptr<recMenusTable> decodeRecordTypeMenus(sectionReader& reader, const dbRoot& root) {
+    auto table = std::make_unique<recMenusTable>();
+    if (!reader.u32(0, table->count, "record type menu") ||
+        !checkSlotCount(reader, table->count, root, "record type menu") ||
+        !decodeTable(reader, 4, table->count, "record type menus", table->types,
+                     [&](uint32_t at, int64_t t) { return decodeRecMenus(reader, at, t); })) {
+        return nullptr;
+    }
+    return table;
+}
+
+std::unique_ptr<devMenuTable> decodeDeviceChoices(sectionReader& reader, const dbRoot& root) {
+    auto table = std::make_unique<devMenuTable>();
+    if (!reader.u32(0, table->count, "device choice list") ||
+        !checkSlotCount(reader, table->count, root, "device choice list") ||
+        !decodeTable(reader, 4, table->count, "device choice list", table->types,
+                     [&](uint32_t at, int64_t t) { return decodeDevMenu(reader, at, t); })) {
+        return nullptr;
+    }
+    return table;
+}
+
+constexpr definitionSection<globalMenuTable> globalMenusSection{
+    SDR_GLOBALMENUS, &dbRoot::globalMenus, decodeGlobalMenus};
+constexpr definitionSection<choiceList> convMenuSection{SDR_CONVMENU, &dbRoot::convMenu,
+                                                        decodeConvMenu};
+constexpr definitionSection<recMenusTable> recordTypeMenusSection{SDR_RECMENUS, &dbRoot::choiceRec,
+                                                                  decodeRecordTypeMenus};
+constexpr definitionSection<devMenuTable> deviceChoicesSection{SDR_DEVMENUS, &dbRoot::choiceDev,
+                                                               decodeDeviceChoices};
 
 } // namespace
 
 int32_t adj_globalMenus(sectionBody body, dbRoot* root) {
-    if (root->globalMenus) {
-        return 0;
-    }
-    sectionReader reader(body, SDR_GLOBALMENUS);
-    auto table = std::make_unique<globalMenuTable>();
-    if (!reader.u32(0, table->count, "global menu count") ||
-        !readEntries(reader, 4, table->count, "global menu", table->menus,
-                     [&](uint32_t at, uint32_t i) { return readChoiceList(reader, at, i); })) {
-        return reader.refuse();
-    }
-    keepBody(root, std::move(body));
-    root->globalMenus = std::move(table);
-    return 0;
+    return loadDefinition(globalMenusSection, body, root);
 }
 
 int32_t adj_convMenu(sectionBody body, dbRoot* root) {
-    if (root->convMenu) {
-        return 0;
-    }
-    sectionReader reader(body, SDR_CONVMENU);
-    auto menu = readChoiceList(reader, 0, -1);
-    if (!menu) {
-        return reader.refuse();
-    }
-    keepBody(root, std::move(body));
-    root->convMenu = std::move(menu);
-    return 0;
+    return loadDefinition(convMenuSection, body, root);
 }
 
 int32_t adj_choiceRec(sectionBody body, dbRoot* root) {
-    if (!root->recType) {
-        errPrintf(S_sdr_noPrereq, dbStaticSource, __LINE__,
-                  "dbRead: adj_choiceRec() recType == NULL");
-        return S_sdr_noPrereq;
-    }
-    if (root->choiceRec) {
-        return 0;
-    }
-    sectionReader reader(body, SDR_RECMENUS);
-    auto table = std::make_unique<recMenusTable>();
-    if (!reader.u32(0, table->count, "record type menu") ||
-        !checkSlotCount(reader, table->count, root, "record type menu") ||
-        !readEntries(reader, 4, table->count, "record type menus", table->types,
-                     [&](uint32_t at, uint32_t t) -> std::unique_ptr<recMenus> {
-                         auto menus = std::make_unique<recMenus>();
-                         if (!reader.u32(at, menus->count, "menu list count", t) ||
-                             !readEntries(reader, at + 4, menus->count, "record type menu",
-                                          menus->menus, [&](uint32_t menuAt, uint32_t m) {
-                                              return readChoiceList(reader, menuAt, m);
-                                          })) {
-                             return nullptr;
-                         }
-                         return menus;
-                     })) {
-        return reader.refuse();
-    }
-    keepBody(root, std::move(body));
-    root->choiceRec = std::move(table);
-    return 0;
+    return loadDefinition(recordTypeMenusSection, body, root);
 }
 
 int32_t adj_choiceDev(sectionBody body, dbRoot* root) {
-    if (!root->recType) {
-        errPrintf(S_sdr_noPrereq, dbStaticSource, __LINE__,
-                  "dbRead: adj_choiceDev() precType == NULL");
-        return S_sdr_noPrereq;
-    }
-    if (root->choiceDev) {
-        return 0;
-    }
-    sectionReader reader(body, SDR_DEVMENUS);
-    auto table = std::make_unique<devMenuTable>();
-    if (!reader.u32(0, table->count, "device choice list") ||
-        !checkSlotCount(reader, table->count, root, "device choice list") ||
-        !readEntries(reader, 4, table->count, "device choice list", table->types,
-                     [&](uint32_t at, uint32_t t) { return readDevMenu(reader, at, t); })) {
-        return reader.refuse();
-    }
-    keepBody(root, std::move(body));
-    root->choiceDev = std::move(table);
-    return 0;
+    return loadDefinition(deviceChoicesSection, body, root);
 }
 
 void adj_endOfFile(dbRoot* root) {

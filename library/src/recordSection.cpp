@@ -20,13 +20,14 @@
 // bytes. The body is never kept.
 #include "recordStore.h"
 #include "sectionHandlers.h"
-#include "sectionReader.h"
+#include "sectionSteps.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,36 +47,27 @@ void copyImage(recNode* node, const uint8_t* image, int32_t recSize) {
 } // namespace
 
 int32_t adj_dbRecords(sectionBody body, dbRoot* root) {
-    if (!root->recType) {
-        errPrintf(S_sdr_noPrereq, dbStaticSource, __LINE__,
-                  "dbRead: adj_dbRecords() recType == NULL");
-        return S_sdr_noPrereq;
+    if (const auto missing = missingPrerequisite(*root, SDR_RECORDS)) {
+        return reportProblem(*missing);
     }
-    if (!root->recDes) {
-        errPrintf(S_sdr_noPrereq, dbStaticSource, __LINE__,
-                  "dbRead: adj_dbRecords() recDes == NULL");
-        return S_sdr_noPrereq;
-    }
-
     sectionReader reader(body, SDR_RECORDS);
-    int32_t recSize = 0;
-    int32_t sectionType = 0;
-    if (!reader.array(0, 1, preambleSize, "record section preamble") ||
-        !reader.i32(8, recSize, "record size") ||
-        !reader.i32(12, sectionType, "record type index")) {
-        return reader.refuse();
+    const auto preamble = reader.structure<preambleSize>(0, "record section preamble");
+    if (!preamble) {
+        return reportProblem(reader.problem());
     }
+    const int32_t recSize = preamble->i32<8>();
+    const int32_t sectionType = preamble->i32<12>();
     if (recSize < 1) {
-        reader.fail("record size " + std::to_string(recSize) + " is not positive");
-        return reader.refuse();
+        reader.fail(8, "record size " + std::to_string(recSize) + " is not positive");
+        return reportProblem(reader.problem());
     }
     const auto imageBytes = static_cast<uint32_t>(body.size()) - preambleSize;
     const auto imageSize = static_cast<uint32_t>(recSize);
     if (imageBytes % imageSize != 0) {
-        reader.fail(std::to_string(imageBytes) +
-                    " bytes of record images are not a whole number of " + std::to_string(recSize) +
-                    "-byte images");
-        return reader.refuse();
+        reader.fail(preambleSize, std::to_string(imageBytes) +
+                                      " bytes of record images are not a whole number of " +
+                                      std::to_string(recSize) + "-byte images");
+        return reportProblem(reader.problem());
     }
     // An index no cursor can hold names no record type.
     const int16_t recTypeIndex =
@@ -84,31 +76,30 @@ int32_t adj_dbRecords(sectionBody body, dbRoot* root) {
             : 0;
     if (const typeDes* des = dbRecordTypeDes(root, recTypeIndex);
         des != nullptr && des->recSize != recSize) {
-        reader.fail("record size " + std::to_string(recSize) + " differs from the " +
-                    std::to_string(des->recSize) + " bytes of record type " +
-                    std::to_string(recTypeIndex));
-        return reader.refuse();
+        reader.fail(8, "record size " + std::to_string(recSize) + " differs from the " +
+                           std::to_string(des->recSize) + " bytes of record type " +
+                           std::to_string(recTypeIndex));
+        return reportProblem(reader.problem());
     }
 
-    const uint32_t images = imageBytes / imageSize;
+    const uint32_t count = imageBytes / imageSize;
     const uint32_t nameSpan = std::min(imageSize, nameBytes);
-    for (uint32_t k = 0; k < images; ++k) {
-        const uint8_t* image = nullptr;
-        if (!reader.bytes(preambleSize + k * imageSize, imageSize, image, "record image", k)) {
-            return reader.refuse();
+    std::vector<const uint8_t*> images(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t at = preambleSize + k * imageSize;
+        if (!reader.bytes(at, imageSize, images[k], "record image", k)) {
+            return reportProblem(reader.problem());
         }
-        if (image[0] != '\0' && std::memchr(image, '\0', nameSpan) == nullptr) {
-            reader.fail("name of record image " + std::to_string(k) + " does not end within " +
-                        std::to_string(nameSpan) + " bytes");
-            return reader.refuse();
+        if (images[k][0] != '\0' && std::memchr(images[k], '\0', nameSpan) == nullptr) {
+            reader.fail(at, "name of record image " + std::to_string(k) + " does not end within " +
+                                std::to_string(nameSpan) + " bytes");
+            return reportProblem(reader.problem());
         }
     }
 
     dbCursor cursor;
     dbInitCursor(root, &cursor);
-    for (uint32_t k = 0; k < images; ++k) {
-        const uint8_t* image = nullptr;
-        reader.bytes(preambleSize + k * imageSize, imageSize, image, "record image", k);
+    for (const uint8_t* image : images) {
         if (image[0] == '\0') {
             continue;
         }

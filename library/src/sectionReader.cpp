@@ -1,7 +1,6 @@
 #include "sectionReader.h"
 
-#include "errPrintf.h"
-#include "sectionHandlers.h"
+#include "errSymbols.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +14,7 @@ bool sectionReader::outside(uint32_t offset, uint64_t length, const char* what, 
     (void)std::snprintf(
         text, sizeof text, "%s (%llu bytes at offset %u) lies outside the %zu-byte body",
         label(what, index).c_str(), static_cast<unsigned long long>(length), offset, body_.size());
-    fail(text);
+    fail(offset, text);
     return true;
 }
 
@@ -23,7 +22,7 @@ bool sectionReader::u16(uint32_t offset, uint16_t& value, const char* what, int6
     if (outside(offset, 2, what, index)) {
         return false;
     }
-    value = static_cast<uint16_t>(body_[offset] | (body_[offset + 1] << 8));
+    value = littleEndian::u16(body_.data() + offset);
     return true;
 }
 
@@ -40,9 +39,7 @@ bool sectionReader::u32(uint32_t offset, uint32_t& value, const char* what, int6
     if (outside(offset, 4, what, index)) {
         return false;
     }
-    value = static_cast<uint32_t>(body_[offset]) | (static_cast<uint32_t>(body_[offset + 1]) << 8) |
-            (static_cast<uint32_t>(body_[offset + 2]) << 16) |
-            (static_cast<uint32_t>(body_[offset + 3]) << 24);
+    value = littleEndian::u32(body_.data() + offset);
     return true;
 }
 
@@ -65,7 +62,7 @@ bool sectionReader::text(uint32_t offset, const char*& value, const char* what, 
         (void)std::snprintf(message, sizeof message,
                             "%s at offset %u has no terminating NUL inside the %zu-byte body",
                             label(what, index).c_str(), offset, body_.size());
-        return fail(message);
+        return fail(offset, message);
     }
     value = reinterpret_cast<const char*>(body_.data() + offset);
     return true;
@@ -80,8 +77,8 @@ bool sectionReader::bytes(uint32_t offset, uint32_t length, const uint8_t*& valu
     return true;
 }
 
-bool sectionReader::array(uint32_t offset, int64_t count, uint32_t elementSize, const char* what,
-                          int64_t index) {
+bool sectionReader::checkArray(uint32_t offset, int64_t count, uint32_t elementSize,
+                               const char* what, int64_t index) {
     if (count <= 0) {
         return true;
     }
@@ -90,11 +87,22 @@ bool sectionReader::array(uint32_t offset, int64_t count, uint32_t elementSize, 
     }
     const uint64_t cost = static_cast<uint64_t>(count) * std::max<uint32_t>(1, elementSize / 4);
     if (cost > budget_) {
-        return fail(label(what, index) + " is shared too often: the body of " +
-                    std::to_string(body_.size()) + " bytes cannot describe so many entries");
+        return fail(offset, label(what, index) + " is shared too often: the body of " +
+                                std::to_string(body_.size()) +
+                                " bytes cannot describe so many entries");
     }
     budget_ -= cost;
     return true;
+}
+
+std::optional<arrayView<uint32_t>> sectionReader::offsets(uint32_t offset, int64_t count,
+                                                          const char* offsetWhat,
+                                                          const char* arrayWhat, int64_t index) {
+    uint32_t arrayAt = 0;
+    if (!u32(offset, arrayAt, offsetWhat, index)) {
+        return std::nullopt;
+    }
+    return array<uint32_t>(arrayAt, count, arrayWhat, index);
 }
 
 std::string sectionReader::label(const char* what, int64_t index) {
@@ -106,17 +114,17 @@ std::string sectionReader::label(const char* what, int64_t index) {
     return text;
 }
 
-bool sectionReader::fail(const std::string& what) {
+bool sectionReader::fail(uint32_t offset, const std::string& what) {
     if (failure_.empty()) {
         failure_ = what;
+        failureAt_ = offset;
     }
     return false;
 }
 
-int32_t sectionReader::refuse() const {
+sectionProblem sectionReader::problem() const {
     char message[300];
     (void)std::snprintf(message, sizeof message, "dbRead: section type %d refused: %s",
                         sectionType_, failure_.empty() ? "malformed body" : failure_.c_str());
-    errPrintf(S_sdr_outOfBounds, dbStaticSource, __LINE__, message);
-    return S_sdr_outOfBounds;
+    return sectionProblem{S_sdr_outOfBounds, sectionType_, failureAt_, message};
 }

@@ -2,60 +2,182 @@
 //
 // Every number, text and array of a body is reached through a sectionReader,
 // which knows the body's size: a read whose value does not lie wholly inside
-// the body fails, remembers what was out of bounds, and leaves the output
-// untouched. A handler that meets a failure calls refuse(), which reports the
-// section type and the failed read and gives the status the reader returns.
+// the body fails, records the problem, and leaves the output untouched. Every
+// read says whether it succeeded, and the compiler insists that the caller
+// looks. A structure or an array is checked once, as a whole, and comes back
+// as a view whose members cannot lie outside the body, so reading them cannot
+// fail: a structure's members sit at offsets fixed when the program is
+// compiled, an array's elements below the count it was checked for.
+//
+// What a reader found wrong is a sectionProblem: the section type, where in
+// the body, and the report. dbRead refuses the section with it; a walk that
+// wants every problem of a file can collect them instead.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+// Why a section cannot be taken as it is.
+struct sectionProblem {
+    int32_t status = 0;      // the status the reader returns for it
+    int16_t sectionType = 0; // the section's type
+    uint32_t bodyOffset = 0; // where in the body it lies; 0 for the section as a whole
+    std::string message;     // the report, exactly as dbRead prints it
+};
+
+namespace littleEndian {
+
+inline uint16_t u16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+inline uint32_t u32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+} // namespace littleEndian
+
+// Size bytes that lie wholly inside a body: the members of one structure.
+template <uint32_t Size> class structView {
+  public:
+    // The view of bytes that are known to be exactly one structure.
+    static structView whole(std::span<const uint8_t, Size> bytes) {
+        return structView(bytes.data(), 0);
+    }
+
+    template <uint32_t Offset> uint16_t u16() const {
+        static_assert(Offset + 2 <= Size, "member outside its structure");
+        return littleEndian::u16(start_ + Offset);
+    }
+    template <uint32_t Offset> int16_t i16() const { return static_cast<int16_t>(u16<Offset>()); }
+    template <uint32_t Offset> uint32_t u32() const {
+        static_assert(Offset + 4 <= Size, "member outside its structure");
+        return littleEndian::u32(start_ + Offset);
+    }
+    template <uint32_t Offset> int32_t i32() const { return static_cast<int32_t>(u32<Offset>()); }
+    template <uint32_t Offset, uint32_t Width> std::span<const uint8_t, Width> bytes() const {
+        static_assert(Offset + Width <= Size, "member outside its structure");
+        return std::span<const uint8_t, Width>(start_ + Offset, Width);
+    }
+
+    uint32_t offset() const { return offset_; } // of the structure in its body
+
+  private:
+    friend class sectionReader;
+    structView(const uint8_t* start, uint32_t offset) : start_(start), offset_(offset) {}
+
+    const uint8_t* start_;
+    uint32_t offset_;
+};
+
+// An array of 32-bit offsets (uint32_t) or 16-bit indices (int16_t) that lies
+// wholly inside a body.
+template <typename Element> class arrayView {
+    static_assert(sizeof(Element) == 2 || sizeof(Element) == 4, "16- or 32-bit elements");
+
+  public:
+    size_t size() const { return count_; }
+
+    // Element k, for k below size().
+    Element operator[](size_t k) const {
+        assert(k < count_);
+        const uint8_t* at = start_ + k * sizeof(Element);
+        if constexpr (sizeof(Element) == 2) {
+            return static_cast<Element>(littleEndian::u16(at));
+        } else {
+            return static_cast<Element>(littleEndian::u32(at));
+        }
+    }
+
+  private:
+    friend class sectionReader;
+    arrayView(const uint8_t* start, size_t count) : start_(start), count_(count) {}
+
+    const uint8_t* start_;
+    size_t count_;
+};
 
 class sectionReader {
   public:
     sectionReader(std::span<const uint8_t> body, int16_t sectionType)
         : body_(body), sectionType_(sectionType) {}
 
-    // what names the value in a refusal; a non-negative index is printed after it
-    // ("driver name 3").
+    // what names the value in a problem; a non-negative index is printed after
+    // it ("driver name 3").
 
     // Little-endian numbers at a body offset.
-    bool u16(uint32_t offset, uint16_t& value, const char* what, int64_t index = -1);
-    bool i16(uint32_t offset, int16_t& value, const char* what, int64_t index = -1);
-    bool u32(uint32_t offset, uint32_t& value, const char* what, int64_t index = -1);
-    bool i32(uint32_t offset, int32_t& value, const char* what, int64_t index = -1);
+    [[nodiscard]] bool u16(uint32_t offset, uint16_t& value, const char* what, int64_t index = -1);
+    [[nodiscard]] bool i16(uint32_t offset, int16_t& value, const char* what, int64_t index = -1);
+    [[nodiscard]] bool u32(uint32_t offset, uint32_t& value, const char* what, int64_t index = -1);
+    [[nodiscard]] bool i32(uint32_t offset, int32_t& value, const char* what, int64_t index = -1);
 
     // A NUL-terminated text at a body offset; its NUL must lie inside the body.
-    bool text(uint32_t offset, const char*& value, const char* what, int64_t index = -1);
+    [[nodiscard]] bool text(uint32_t offset, const char*& value, const char* what,
+                            int64_t index = -1);
 
     // A block of length bytes at a body offset.
-    bool bytes(uint32_t offset, uint32_t length, const uint8_t*& value, const char* what,
-               int64_t index = -1);
+    [[nodiscard]] bool bytes(uint32_t offset, uint32_t length, const uint8_t*& value,
+                             const char* what, int64_t index = -1);
 
-    // Checks that count elements of elementSize bytes at offset lie inside the
-    // body, before anything is allocated for them. A negative count is empty.
-    // Every checked array is also charged against the body's budget of one
-    // unit per body byte (an element costs one unit per four bytes, at least
-    // one): entries that all point at one shared structure cannot make the
-    // reader build more than a few times what the body itself describes.
-    bool array(uint32_t offset, int64_t count, uint32_t elementSize, const char* what,
-               int64_t index = -1);
+    // A structure of Size bytes at a body offset, charged to the budget as an
+    // array of one.
+    template <uint32_t Size>
+    [[nodiscard]] std::optional<structView<Size>> structure(uint32_t offset, const char* what,
+                                                            int64_t index = -1) {
+        if (!checkArray(offset, 1, Size, what, index)) {
+            return std::nullopt;
+        }
+        return structView<Size>(body_.data() + offset, offset);
+    }
 
-    // Records a failure that is not a bound (a count that contradicts another).
-    bool fail(const std::string& what);
-    // Formats "what index" (or just what for a negative index) as fail() does.
+    // count elements at a body offset, checked before anything is allocated
+    // for them; a negative count is empty. Every checked array is charged
+    // against the body's budget of one unit per body byte (an element costs
+    // one unit per four bytes, at least one): entries that all point at one
+    // shared structure cannot make the reader build more than a few times
+    // what the body itself describes.
+    template <typename Element>
+    [[nodiscard]] std::optional<arrayView<Element>> array(uint32_t offset, int64_t count,
+                                                          const char* what, int64_t index = -1) {
+        if (!checkArray(offset, count, sizeof(Element), what, index)) {
+            return std::nullopt;
+        }
+        const size_t elements = count > 0 ? static_cast<size_t>(count) : 0;
+        return arrayView<Element>(body_.data() + (elements > 0 ? offset : 0), elements);
+    }
+
+    // The 32-bit word at offset (named offsetWhat) and the array of count
+    // 32-bit offsets it points at (named arrayWhat): the way a body refers to
+    // a counted list.
+    [[nodiscard]] std::optional<arrayView<uint32_t>> offsets(uint32_t offset, int64_t count,
+                                                             const char* offsetWhat,
+                                                             const char* arrayWhat,
+                                                             int64_t index = -1);
+
+    // Records a problem that is not a bound (a count that contradicts
+    // another), at a body offset. Returns false.
+    bool fail(uint32_t offset, const std::string& what);
+    // Formats "what index" (or just what for a negative index) as problems do.
     static std::string label(const char* what, int64_t index);
 
-    // Reports the recorded failure through errPrintf and returns S_sdr_outOfBounds.
-    int32_t refuse() const;
+    // The first problem recorded, as dbRead reports it (S_sdr_outOfBounds).
+    sectionProblem problem() const;
 
     std::span<const uint8_t> body() const { return body_; }
+    int16_t sectionType() const { return sectionType_; }
 
   private:
     bool outside(uint32_t offset, uint64_t length, const char* what, int64_t index);
+    bool checkArray(uint32_t offset, int64_t count, uint32_t elementSize, const char* what,
+                    int64_t index);
 
     std::span<const uint8_t> body_;
     int16_t sectionType_;
-    std::string failure_;
+    std::string failure_;            // what the first problem was, empty while none
+    uint32_t failureAt_ = 0;         // its body offset
     uint64_t budget_ = body_.size(); // units the arrays may still cost
 };

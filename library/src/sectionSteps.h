@@ -1,0 +1,87 @@
+// Internal: the steps that the section handlers share.
+//
+// A definition section (record type names, record descriptions, menus,
+// device choices and support, named tables, drivers) is taken in the same
+// steps whatever its type: the sections it needs must have come first; the
+// first section of a type fills its root member and later ones are let go
+// unread; the body is decoded through a sectionReader; a problem refuses the
+// section, which changes nothing, and otherwise the body is kept as the
+// storage of the member. The steps return the problem rather than report it,
+// so that a walk over a whole file can collect every problem and go on.
+#pragma once
+
+#include "sectionHandlers.h"
+#include "sectionReader.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The sections that one of this type needs before it (the record type names;
+// for record sections also the record descriptions): the problem when one is
+// missing.
+std::optional<sectionProblem> missingPrerequisite(const dbRoot& root, int16_t sectionType);
+
+// Reports problem through errPrintf and returns its status.
+int32_t reportProblem(const sectionProblem& problem);
+
+// What one definition section type fills and how its body is decoded.
+template <typename Member> struct definitionSection {
+    int16_t type;                            // section type
+    std::unique_ptr<Member> dbRoot::*member; // the root member it fills
+    // Builds the member from the body; null when the reader found a problem.
+    std::unique_ptr<Member> (*decode)(sectionReader& reader, const dbRoot& root);
+    // What else a section builds once its member is in place, or null.
+    void (*completed)(dbRoot& root) = nullptr;
+};
+
+// Takes one definition section into root, keeping the body as the member's
+// storage, or letting it go when an earlier section of the type has filled
+// the member. Returns the problem that refuses the section, which then
+// changes nothing.
+template <typename Member>
+std::optional<sectionProblem> takeDefinition(const definitionSection<Member>& section,
+                                             sectionBody& body, dbRoot& root) {
+    if (auto missing = missingPrerequisite(root, section.type)) {
+        return missing;
+    }
+    if (root.*section.member) {
+        return std::nullopt; // the first section of a type wins
+    }
+    sectionReader reader(body, section.type);
+    std::unique_ptr<Member> member = section.decode(reader, root);
+    if (!member) {
+        return reader.problem();
+    }
+    keepBody(&root, std::move(body));
+    root.*section.member = std::move(member);
+    if (section.completed != nullptr) {
+        section.completed(root);
+    }
+    return std::nullopt;
+}
+
+// takeDefinition as a section handler: the problem reported, its status returned.
+template <typename Member>
+int32_t loadDefinition(const definitionSection<Member>& section, sectionBody& body, dbRoot* root) {
+    const std::optional<sectionProblem> problem = takeDefinition(section, body, *root);
+    return problem ? reportProblem(*problem) : 0;
+}
+
+// Builds entries[k] = decodeEntry(offsets[k], k) for every non-zero offset of
+// the array, an entry of 0 staying absent. False as soon as one cannot be built.
+template <typename Entry, typename DecodeEntry>
+bool decodeEntries(const arrayView<uint32_t>& offsets, std::vector<std::unique_ptr<Entry>>& entries,
+                   DecodeEntry decodeEntry) {
+    entries.resize(offsets.size());
+    for (size_t k = 0; k < offsets.size(); ++k) {
+        if (offsets[k] == 0) {
+            continue;
+        }
+        entries[k] = decodeEntry(offsets[k], static_cast<int64_t>(k));
+        if (!entries[k]) {
+            return false;
+        }
+    }
+    return true;
+}
