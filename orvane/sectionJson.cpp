@@ -180,14 +180,13 @@ json contentsJson(const dbSectionReport& section) {
             } else if constexpr (std::is_same_v<held_t, const valTableList*>) {
                 return namedTablesJson(*held);
             } else if constexpr (std::is_same_v<held_t, const driverTable*>) {
-                return json{{"kind", "drivers"},
-                            {"count", held->count},
-                            {"names", textsJson(held->names)}};
+                return json{
+                    {"kind", "drivers"}, {"count", held->count}, {"names", textsJson(held->names)}};
             } else if constexpr (std::is_same_v<held_t, dbSummaryText>) {
                 return json{{"kind", "summary"}, {"text", fileText(held.text)}};
             } else if constexpr (std::is_same_v<held_t, dbRecordSectionFacts>) {
-                const size_t slot = held.recTypeIndex >= 0 ? static_cast<size_t>(held.recTypeIndex)
-                                                           : SIZE_MAX;
+                const size_t slot =
+                    held.recTypeIndex >= 0 ? static_cast<size_t>(held.recTypeIndex) : SIZE_MAX;
                 return json{{"kind", "records"},
                             {"recordType", slotJson(slot, names)},
                             {"recSize", held.recSize},

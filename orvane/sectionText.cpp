@@ -114,8 +114,9 @@ void descriptions(textSink& out, const recDesTable& table, const recTypeTable* n
         for (const int16_t link : des->linkFields) {
             links += " " + std::to_string(link);
         }
-        out.line(2, "%s: recSize %d, %d fields, %d links%s%s", slotLabel("record type", names, t).c_str(),
-                 des->recSize, des->nFields, des->nLinks, links.empty() ? "" : ":", links.c_str());
+        out.line(2, "%s: recSize %d, %d fields, %d links%s%s",
+                 slotLabel("record type", names, t).c_str(), des->recSize, des->nFields,
+                 des->nLinks, links.empty() ? "" : ":", links.c_str());
         for (size_t k = 0; k < des->fields.size(); ++k) {
             field(out, k, des->fields[k].get());
         }
@@ -126,7 +127,8 @@ void globalMenus(textSink& out, const globalMenuTable& table) {
     out.line(1, "global menus: %u", table.count);
     for (size_t i = 0; i < table.menus.size(); ++i) {
         const char* name = globalMenuName(static_cast<int64_t>(i));
-        const std::string label = "menu " + std::to_string(i) + (name ? std::string(" ") + name : "");
+        const std::string label =
+            "menu " + std::to_string(i) + (name ? std::string(" ") + name : "");
         if (!table.menus[i]) {
             out.line(2, "%s: none", label.c_str());
             continue;
@@ -203,9 +205,9 @@ void namedTables(textSink& out, const valTableList& list) {
             out.line(2, "table %zu: none", i);
             continue;
         }
-        out.lineWithText(2, "table " + std::to_string(i) + ", " + std::to_string(table->count) +
-                                " items: ",
-                         table->name);
+        out.lineWithText(
+            2, "table " + std::to_string(i) + ", " + std::to_string(table->count) + " items: ",
+            table->name);
     }
 }
 
@@ -221,7 +223,8 @@ void drivers(textSink& out, const driverTable& table) {
 }
 
 void records(textSink& out, const dbRecordSectionFacts& facts, const recTypeTable* names) {
-    const size_t slot = facts.recTypeIndex >= 0 ? static_cast<size_t>(facts.recTypeIndex) : SIZE_MAX;
+    const size_t slot =
+        facts.recTypeIndex >= 0 ? static_cast<size_t>(facts.recTypeIndex) : SIZE_MAX;
     const char* name = slotName(names, slot);
     out.line(1, "records of record type %d%s%s: %u images of %d bytes, %u records",
              facts.recTypeIndex, name != nullptr ? " " : "",
@@ -303,7 +306,8 @@ std::string sectionsText(const inspection& file) {
              static_cast<long long>(walk.size), walk.sections.size());
     size_t nextProblem = 0;
     const auto problemsOf = [&](int section, int indent) {
-        while (nextProblem < walk.problems.size() && walk.problems[nextProblem].section == section) {
+        while (nextProblem < walk.problems.size() &&
+               walk.problems[nextProblem].section == section) {
             problem(out, indent, walk.problems[nextProblem++]);
         }
     };
@@ -324,8 +328,9 @@ std::string sectionsText(const inspection& file) {
                  note.message.c_str());
     }
     if (walk.stoppedAt >= 0) {
-        out.line(0, "stopped at byte %lld: the header there cannot be trusted, so where the next "
-                    "section starts is unknown; the remaining %lld bytes are not read",
+        out.line(0,
+                 "stopped at byte %lld: the header there cannot be trusted, so where the next "
+                 "section starts is unknown; the remaining %lld bytes are not read",
                  static_cast<long long>(walk.stoppedAt),
                  static_cast<long long>(walk.size - walk.stoppedAt));
     }

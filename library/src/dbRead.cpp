@@ -1,13 +1,7 @@
 // The reader of binary definition files.
 //
-// A file is a plain sequence of sections, each a 16-byte header and a body:
-//
-//   offset  size  field
-//        0     4  magic    DBMAGIC, the bytes 00 43 4F 49
-//        4     4  length   signed number of body bytes that follow
-//        8     2  type     signed section type, 0 to 13
-//       10     6  reserved
-//
+// A file is a plain sequence of sections, each a 16-byte header (fileSteps.h)
+// and a body.
 // All numbers are little-endian; sections follow each other without padding.
 // Inside a body, structures refer to each other by 32-bit offsets from the
 // body's first byte, and 0 marks an empty entry where one may be empty. The
@@ -16,9 +10,13 @@
 // bound is refused with S_sdr_outOfBounds. The first section of a definition
 // type wins; later ones are discarded. Record sections always add records, and
 // every summary section must agree with the first and end at the same position.
+// The checks of this loop and of the handlers are shared with the diagnostic
+// walk (fileWalk.cpp), which collects every problem instead of stopping.
 #include "dbStaticLib.h"
+#include "fileSteps.h"
 #include "sectionHandlers.h"
 #include "sectionReader.h"
+#include "sectionSteps.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t headerSize = 16;
 // Bodies are read in pieces of at most this size, so that a header that
 // claims a huge length costs no more memory than the file really holds.
 constexpr size_t readPiece = size_t{1} << 20;
@@ -67,47 +64,38 @@ int32_t dbRead(dbRoot* root, FILE* stream) {
     }
 
     for (;;) {
-        std::array<uint8_t, headerSize> headerBytes;
-        const size_t got = std::fread(headerBytes.data(), 1, headerSize, stream);
-        if (got < headerSize) {
+        std::array<uint8_t, sectionHeaderSize> headerBytes;
+        const size_t got = std::fread(headerBytes.data(), 1, sectionHeaderSize, stream);
+        if (got < sectionHeaderSize) {
             if (std::feof(stream) != 0 && std::ferror(stream) == 0) {
                 break; // end of file, a trailing fragment included
             }
             return failWith(S_sdr_readFail, __LINE__, "dbRead: READHEADER");
         }
-        position += headerSize;
+        position += sectionHeaderSize;
 
-        const auto header = structView<headerSize>::whole(headerBytes);
-        if (header.u32<0>() != DBMAGIC) {
-            return failWith(S_sdr_badMagic, __LINE__, "dbRead: READHEADER - wrong DBMAGIC");
+        const sectionHeader header = decodeSectionHeader(headerBytes);
+        if (const auto problem = headerProblem(header)) {
+            return reportProblem(*problem);
         }
-        const int32_t length = header.i32<4>();
-        const int16_t type = header.i16<8>();
-        if (type < 0 || type >= SDR_NTYPES) {
-            return failWith(S_sdr_badType, __LINE__, "dbRead: READHEADER - bad type");
-        }
-
         sectionBody body;
-        if (length <= 0 || !readBody(stream, length, body)) {
-            return failWith(S_sdr_readFail, __LINE__, "dbRead: Error reading file");
+        if (header.length <= 0 || !readBody(stream, header.length, body)) {
+            return reportProblem(bodyReadProblem(header));
         }
-        position += length;
+        position += header.length;
 
-        const sectionHandler handler = adjTable[static_cast<size_t>(type)];
-        if (handler == nullptr) {
-            return failWith(S_sdr_noSdrType, __LINE__,
-                            "dbRead: Warning: S_sdr_noSdrType not found");
+        if (const auto problem = handlerProblem(header)) {
+            return reportProblem(*problem);
         }
+        const sectionHandler handler = adjTable[static_cast<size_t>(header.type)];
         const int32_t status = handler(std::move(body), root);
         if (status != 0) {
             return failWith(status, __LINE__, "dbRead: Warning: adj_fun failed");
         }
 
-        if (type == SDR_ALLSUMS) {
-            if (root->sumPos == 0) {
-                root->sumPos = static_cast<int32_t>(position);
-            } else if (position != root->sumPos) {
-                return failWith(S_sdr_sumMismatch, __LINE__, "dbRead: SDR_ALLSUMS error");
+        if (header.type == SDR_ALLSUMS) {
+            if (const auto problem = summaryPosition(*root, position)) {
+                return reportProblem(*problem);
             }
         }
         if (oneSection) {

@@ -34,10 +34,21 @@ namespace {
 constexpr uint32_t preambleSize = 24;
 constexpr uint32_t nameBytes = RECORD_NAME_MAX + 1;
 
-void reportImage(const char* format, const char* name) {
+// A report about one image, the record's name in it.
+std::string namedReport(const char* format, const char* name) {
     char text[160];
     (void)std::snprintf(text, sizeof text, format, name); // a name of at most 28 characters
-    errPrintf(-1, dbStaticSource, __LINE__, text);
+    return text;
+}
+
+// An image that was skipped, overwritten or not created: collected with
+// outcome, else reported as dbRead reports it.
+void imageReport(recordSectionOutcome* outcome, uint32_t at, const std::string& text) {
+    if (outcome != nullptr) {
+        outcome->imageReports.push_back(sectionProblem{-1, SDR_RECORDS, at, text});
+    } else {
+        errPrintf(-1, dbStaticSource, __LINE__, text.c_str());
+    }
 }
 
 void copyImage(recNode* node, const uint8_t* image, int32_t recSize) {
@@ -46,20 +57,25 @@ void copyImage(recNode* node, const uint8_t* image, int32_t recSize) {
 
 } // namespace
 
-int32_t adj_dbRecords(sectionBody body, dbRoot* root) {
-    if (const auto missing = missingPrerequisite(*root, SDR_RECORDS)) {
-        return reportProblem(*missing);
+std::optional<sectionProblem> takeRecords(sectionBody& body, dbRoot& root,
+                                          recordSectionOutcome* outcome) {
+    recordSectionOutcome scratch;
+    recordSectionOutcome& facts = outcome != nullptr ? *outcome : scratch;
+    if (const auto missing = missingPrerequisite(root, SDR_RECORDS)) {
+        return missing;
     }
     sectionReader reader(body, SDR_RECORDS);
     const auto preamble = reader.structure<preambleSize>(0, "record section preamble");
     if (!preamble) {
-        return reportProblem(reader.problem());
+        return reader.problem();
     }
     const int32_t recSize = preamble->i32<8>();
     const int32_t sectionType = preamble->i32<12>();
+    facts.recSize = recSize;
+    facts.recTypeIndex = sectionType;
     if (recSize < 1) {
         reader.fail(8, "record size " + std::to_string(recSize) + " is not positive");
-        return reportProblem(reader.problem());
+        return reader.problem();
     }
     const auto imageBytes = static_cast<uint32_t>(body.size()) - preambleSize;
     const auto imageSize = static_cast<uint32_t>(recSize);
@@ -67,19 +83,19 @@ int32_t adj_dbRecords(sectionBody body, dbRoot* root) {
         reader.fail(preambleSize, std::to_string(imageBytes) +
                                       " bytes of record images are not a whole number of " +
                                       std::to_string(recSize) + "-byte images");
-        return reportProblem(reader.problem());
+        return reader.problem();
     }
     // An index no cursor can hold names no record type.
     const int16_t recTypeIndex =
         sectionType >= 1 && sectionType <= std::numeric_limits<int16_t>::max()
             ? static_cast<int16_t>(sectionType)
             : 0;
-    if (const typeDes* des = dbRecordTypeDes(root, recTypeIndex);
+    if (const typeDes* des = dbRecordTypeDes(&root, recTypeIndex);
         des != nullptr && des->recSize != recSize) {
         reader.fail(8, "record size " + std::to_string(recSize) + " differs from the " +
                            std::to_string(des->recSize) + " bytes of record type " +
                            std::to_string(recTypeIndex));
-        return reportProblem(reader.problem());
+        return reader.problem();
     }
 
     const uint32_t count = imageBytes / imageSize;
@@ -88,42 +104,53 @@ int32_t adj_dbRecords(sectionBody body, dbRoot* root) {
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t at = preambleSize + k * imageSize;
         if (!reader.bytes(at, imageSize, images[k], "record image", k)) {
-            return reportProblem(reader.problem());
+            return reader.problem();
         }
         if (images[k][0] != '\0' && std::memchr(images[k], '\0', nameSpan) == nullptr) {
             reader.fail(at, "name of record image " + std::to_string(k) + " does not end within " +
                                 std::to_string(nameSpan) + " bytes");
-            return reportProblem(reader.problem());
+            return reader.problem();
         }
     }
 
+    facts.images = count;
     dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    for (const uint8_t* image : images) {
+    dbInitCursor(&root, &cursor);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* image = images[k];
+        const uint32_t at = preambleSize + k * imageSize;
         if (image[0] == '\0') {
             continue;
         }
+        ++facts.records;
         const auto* name = reinterpret_cast<const char*>(image);
         // The whole name, so that a name holding a period is never taken for
         // another record's field.
-        if (const pvdEntry* existing = pvdFind(root, name); existing != nullptr) {
+        if (const pvdEntry* existing = pvdFind(&root, name); existing != nullptr) {
             if (existing->recTypeIndex != recTypeIndex) {
-                reportImage("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", name);
+                imageReport(
+                    outcome, at,
+                    namedReport("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", name));
                 continue;
             }
             copyImage(existing->node, image, recSize);
-            reportImage("dbRead: adj_dbRecords: record (%s) overwritten ", name);
+            imageReport(outcome, at,
+                        namedReport("dbRead: adj_dbRecords: record (%s) overwritten ", name));
             continue;
         }
         dbClearCursor(&cursor);
         cursor.recTypeIndex = recTypeIndex;
         if (dbCreateRecord(&cursor, name) != 0) {
-            errPrintf(-1, dbStaticSource, __LINE__,
-                      "dbRead: adj_dbRecords: dbCreateRecord  failed");
+            imageReport(outcome, at, "dbRead: adj_dbRecords: dbCreateRecord  failed");
             continue;
         }
         copyImage(cursor.recNode, image, recSize);
     }
     dbFinishCursor(&cursor);
-    return 0;
+    return std::nullopt;
+}
+
+int32_t adj_dbRecords(sectionBody body, dbRoot* root) {
+    const std::optional<sectionProblem> problem = takeRecords(body, *root, nullptr);
+    return problem ? reportProblem(*problem) : 0;
 }

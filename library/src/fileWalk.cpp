@@ -1,0 +1,267 @@
+// The diagnostic walk: dbRead's loop, going on where dbRead stops.
+//
+// Every check is the one dbRead and its handlers make (fileSteps.h,
+// sectionSteps.h); what differs is what happens after a problem. A refused
+// section is recorded and the walk goes on with the next one, the root
+// holding what it held before; the first refusal is what dbRead returns. Only
+// a header that cannot be trusted about where the next section starts (a
+// wrong magic, a length below 0 or beyond the end of the file) ends the walk.
+//
+// A later section of a definition type, which dbRead lets go unread, is
+// decoded here on its own all the same, so that what it holds can be shown
+// and any problem in it found; it changes nothing in the root.
+#include "dbFileWalk.h"
+#include "dbNames.h"
+#include "dbStaticLib.h"
+#include "fileSteps.h"
+#include "sectionSteps.h"
+
+#include <cstring>
+#include <string>
+
+// What one discarded section holds, with the body its texts point into.
+struct dbSetAside {
+    virtual ~dbSetAside() = default;
+};
+
+namespace {
+
+template <typename Member> struct setAsideMember : dbSetAside {
+    sectionBody body;
+    std::unique_ptr<Member> member;
+};
+
+struct setAsideText : dbSetAside {
+    std::string text;
+};
+
+// The words for a section type in messages.
+std::string sectionWords(int16_t type) {
+    const char* name = sectionTypeName(type);
+    return name != nullptr ? std::string(name) : "type " + std::to_string(type);
+}
+
+class fileWalker {
+  public:
+    fileWalker(const uint8_t* bytes, size_t size, dbFileWalk& walk)
+        : bytes_(bytes), size_(static_cast<int64_t>(size)), walk_(walk), root_(*walk.root) {}
+
+    void run();
+
+  private:
+    // Records a problem of the current section at a byte of the file.
+    void problem(int64_t fileOffset, const sectionProblem& found, bool refused);
+    // Records a refusal of the current section, at a body offset unless the
+    // problem lies in its header.
+    void refuse(const sectionProblem& found, int64_t fileOffset);
+    // The first refusal is what dbRead returns.
+    void readerStops(int32_t status) {
+        if (walk_.readerStatus == 0) {
+            walk_.readerStatus = status;
+        }
+    }
+    void refuseBody(const sectionProblem& found) { refuse(found, bodyStart_ + found.bodyOffset); }
+
+    void takeSection(int16_t type, sectionBody& body);
+    template <typename Member>
+    void takeDefinitionSection(const definitionSection<Member>& section, sectionBody& body);
+    void takeRecordSection(sectionBody& body);
+    void takeSummarySection(sectionBody& body);
+
+    dbSectionReport& current() { return walk_.sections.back(); }
+    int currentIndex() const { return static_cast<int>(walk_.sections.size()) - 1; }
+
+    const uint8_t* bytes_;
+    int64_t size_;
+    dbFileWalk& walk_;
+    dbRoot& root_;
+    int64_t bodyStart_ = 0;            // file offset of the current body
+    int firstOfType_[SDR_NTYPES] = {}; // 1 + index of the section that filled each type
+};
+
+void fileWalker::problem(int64_t fileOffset, const sectionProblem& found, bool refused) {
+    walk_.problems.push_back(dbFileProblem{
+        currentIndex(), fileOffset, refused ? refusalStatus(found) : 0, refused, found.message});
+}
+
+void fileWalker::refuse(const sectionProblem& found, int64_t fileOffset) {
+    current().fate = dbSectionFate::refused;
+    readerStops(refusalStatus(found));
+    problem(fileOffset, found, true);
+}
+
+void fileWalker::run() {
+    int64_t offset = 0;
+    while (size_ - offset >= sectionHeaderSize) {
+        const sectionHeader header = decodeSectionHeader(
+            std::span<const uint8_t, sectionHeaderSize>(bytes_ + offset, sectionHeaderSize));
+        bodyStart_ = offset + sectionHeaderSize;
+        if (header.magic != DBMAGIC) {
+            // Nothing of this header can be believed, not even that it is one.
+            const sectionProblem found = *headerProblem(header);
+            readerStops(found.status);
+            walk_.problems.push_back(dbFileProblem{-1, offset, found.status, true, found.message});
+            walk_.stoppedAt = offset;
+            return;
+        }
+        walk_.sections.push_back(dbSectionReport{
+            offset, header.length, header.type, dbSectionFate::loaded, {}, nullptr});
+        if (const auto found = headerProblem(header)) {
+            refuse(*found, offset + headerTypeAt);
+        }
+        if (header.length <= 0 || header.length > size_ - bodyStart_) {
+            if (current().fate != dbSectionFate::refused) {
+                refuse(bodyReadProblem(header), offset + headerLengthAt);
+            }
+            if (header.length != 0) {
+                walk_.stoppedAt = offset; // where the next header lies is unknown
+                return;
+            }
+            offset = bodyStart_; // an empty body: the next header follows at once
+            continue;
+        }
+        const int64_t end = bodyStart_ + header.length;
+        if (current().fate != dbSectionFate::refused) {
+            if (const auto found = handlerProblem(header)) {
+                refuse(*found, offset + headerTypeAt);
+            } else {
+                sectionBody body(bytes_ + bodyStart_, bytes_ + end);
+                current().typeNames = root_.recType.get();
+                takeSection(header.type, body);
+                if (header.type == SDR_ALLSUMS && current().fate == dbSectionFate::loaded) {
+                    if (const auto found = summaryPosition(root_, end)) {
+                        refuse(*found, offset);
+                    }
+                }
+            }
+        }
+        offset = end;
+    }
+    if (offset < size_) {
+        walk_.notes.push_back(
+            dbFileNote{offset, std::to_string(size_ - offset) +
+                                   " bytes after the last section are too few for a header; dbRead "
+                                   "ignores them"});
+    }
+    adj_endOfFile(&root_);
+}
+
+void fileWalker::takeSection(int16_t type, sectionBody& body) {
+    switch (type) {
+    case SDR_TYPENAMES:
+        return takeDefinitionSection(typeNamesSection, body);
+    case SDR_RECORDS:
+        return takeRecordSection(body);
+    case SDR_RECDES:
+        return takeDefinitionSection(recordDescriptionsSection, body);
+    case SDR_SKIPPED:
+        return; // holds nothing that is used
+    case SDR_GLOBALMENUS:
+        return takeDefinitionSection(globalMenusSection, body);
+    case SDR_CONVMENU:
+        return takeDefinitionSection(convMenuSection, body);
+    case SDR_RECMENUS:
+        return takeDefinitionSection(recordTypeMenusSection, body);
+    case SDR_DEVMENUS:
+        return takeDefinitionSection(deviceChoicesSection, body);
+    case SDR_DEVSUP:
+        return takeDefinitionSection(deviceSupportSection, body);
+    case SDR_VALTABLES:
+        return takeDefinitionSection(namedTablesSection, body);
+    case SDR_DRIVERS:
+        return takeDefinitionSection(driversSection, body);
+    case SDR_RECSUP:
+        return refuse(recordSupportRefusal(), current().offset + headerTypeAt);
+    case SDR_ALLSUMS:
+        return takeSummarySection(body);
+    default:
+        return; // headerProblem and handlerProblem have refused every other type
+    }
+}
+
+template <typename Member>
+void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
+                                       sectionBody& body) {
+    const bool filled = root_.*section.member != nullptr;
+    if (const auto found = takeDefinition(section, body, root_)) {
+        return refuseBody(*found);
+    }
+    if (!filled) {
+        firstOfType_[section.type] = currentIndex() + 1;
+        current().contents = static_cast<const Member*>((root_.*section.member).get());
+        return;
+    }
+    // dbRead lets this one go unread; decode it on its own to show it.
+    current().fate = dbSectionFate::discarded;
+    const int first = firstOfType_[section.type] - 1;
+    problem(current().offset,
+            sectionProblem{0, section.type, 0,
+                           "a second " + sectionWords(section.type) +
+                               " section: dbRead discards it unread, the first one" +
+                               (first >= 0 ? " (section " + std::to_string(first) + ")" : "") +
+                               " wins"},
+            false);
+    auto aside = std::make_unique<setAsideMember<Member>>();
+    aside->body = std::move(body);
+    sectionReader reader(aside->body, section.type);
+    aside->member = section.decode(reader, root_);
+    if (!aside->member) {
+        sectionProblem found = reader.problem();
+        found.message = "in this discarded section: " + found.message;
+        problem(bodyStart_ + found.bodyOffset, found, false);
+        return;
+    }
+    current().contents = static_cast<const Member*>(aside->member.get());
+    walk_.setAside.push_back(std::move(aside));
+}
+
+void fileWalker::takeRecordSection(sectionBody& body) {
+    recordSectionOutcome outcome;
+    const auto found = takeRecords(body, root_, &outcome);
+    current().contents = dbRecordSectionFacts{outcome.recSize, outcome.recTypeIndex, outcome.images,
+                                              outcome.records};
+    if (found) {
+        return refuseBody(*found);
+    }
+    for (const sectionProblem& report : outcome.imageReports) {
+        problem(bodyStart_ + report.bodyOffset, report, false);
+    }
+}
+
+void fileWalker::takeSummarySection(sectionBody& body) {
+    const bool first = root_.sdrSum == nullptr;
+    // A later summary is only compared: keep its text to show it.
+    std::string text;
+    if (!first && std::memchr(body.data(), '\0', body.size()) != nullptr) {
+        text = reinterpret_cast<const char*>(body.data());
+    }
+    if (const auto found = takeSummary(body, root_)) {
+        return refuseBody(*found);
+    }
+    if (first) {
+        current().contents = dbSummaryText{root_.sdrSum};
+        return;
+    }
+    auto aside = std::make_unique<setAsideText>();
+    aside->text = std::move(text);
+    current().contents = dbSummaryText{aside->text.c_str()};
+    walk_.setAside.push_back(std::move(aside));
+}
+
+} // namespace
+
+dbFileWalk::dbFileWalk() = default;
+dbFileWalk::~dbFileWalk() = default;
+
+int32_t dbWalkFile(const uint8_t* bytes, size_t size, dbFileWalk* walk) {
+    walk->sections.clear();
+    walk->problems.clear();
+    walk->notes.clear();
+    walk->setAside.clear();
+    walk->root.reset(dbNewRoot());
+    walk->readerStatus = 0;
+    walk->size = static_cast<int64_t>(size);
+    walk->stoppedAt = -1;
+    fileWalker(bytes, size, *walk).run();
+    return walk->readerStatus;
+}
