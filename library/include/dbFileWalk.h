@@ -67,11 +67,13 @@ struct dbSectionReport {
 // leaves as the file did not mean (a discarded section, a record that is
 // skipped or overwritten).
 struct dbFileProblem {
-    int section = -1;       // index into dbFileWalk::sections; -1 for the file as a whole
-    int64_t fileOffset = 0; // the byte of the file where it lies
-    int32_t status = 0;     // the status dbRead returns for it; 0 when dbRead goes on
-    bool refused = false;   // dbRead fails here
-    std::string message;    // what is wrong
+    int section = -1; // index into dbFileWalk::sections; -1 for the file as a whole
+    // The byte of the file where it lies; for a reference to a place outside
+    // its section's body, the start of that body (the message names the place).
+    int64_t fileOffset = 0;
+    int32_t status = 0;   // the status dbRead returns for it; 0 when dbRead goes on
+    bool refused = false; // dbRead fails here
+    std::string message;  // what is wrong
 };
 
 // Something worth knowing that is no problem (bytes after the last section).

@@ -60,13 +60,24 @@ class fileWalker {
             walk_.readerStatus = status;
         }
     }
-    void refuseBody(const sectionProblem& found) { refuse(found, bodyStart_ + found.bodyOffset); }
+    void refuseBody(const sectionProblem& found) { refuse(found, inBody(found)); }
+    // The byte of the file a body problem names: a place that lies outside
+    // the body is named by the body's start, from which its offset counts.
+    int64_t inBody(const sectionProblem& found) const {
+        return found.bodyOffset < bodyLength_ ? bodyStart_ + found.bodyOffset : bodyStart_;
+    }
 
     void takeSection(int16_t type, sectionBody& body);
     template <typename Member>
     void takeDefinitionSection(const definitionSection<Member>& section, sectionBody& body);
     void takeRecordSection(sectionBody& body);
     void takeSummarySection(sectionBody& body);
+
+    // " (section i)" for the section that filled type, or nothing when none did.
+    std::string firstSectionWords(int16_t type) const {
+        const int first = firstOfType_[type] - 1;
+        return first >= 0 ? " (section " + std::to_string(first) + ")" : "";
+    }
 
     dbSectionReport& current() { return walk_.sections.back(); }
     int currentIndex() const { return static_cast<int>(walk_.sections.size()) - 1; }
@@ -76,6 +87,7 @@ class fileWalker {
     dbFileWalk& walk_;
     dbRoot& root_;
     int64_t bodyStart_ = 0;            // file offset of the current body
+    uint32_t bodyLength_ = 0;          // its length
     int firstOfType_[SDR_NTYPES] = {}; // 1 + index of the section that filled each type
 };
 
@@ -121,6 +133,7 @@ void fileWalker::run() {
             continue;
         }
         const int64_t end = bodyStart_ + header.length;
+        bodyLength_ = static_cast<uint32_t>(header.length);
         if (current().fate != dbSectionFate::refused) {
             if (const auto found = handlerProblem(header)) {
                 refuse(*found, offset + headerTypeAt);
@@ -129,7 +142,9 @@ void fileWalker::run() {
                 current().typeNames = root_.recType.get();
                 takeSection(header.type, body);
                 if (header.type == SDR_ALLSUMS && current().fate == dbSectionFate::loaded) {
-                    if (const auto found = summaryPosition(root_, end)) {
+                    if (auto found = summaryPosition(root_, end)) {
+                        found->message += ": this summary ends at byte " + std::to_string(end) +
+                                          ", the first one at byte " + std::to_string(root_.sumPos);
                         refuse(*found, offset);
                     }
                 }
@@ -193,13 +208,11 @@ void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
     }
     // dbRead lets this one go unread; decode it on its own to show it.
     current().fate = dbSectionFate::discarded;
-    const int first = firstOfType_[section.type] - 1;
     problem(current().offset,
             sectionProblem{0, section.type, 0,
                            "a second " + sectionWords(section.type) +
                                " section: dbRead discards it unread, the first one" +
-                               (first >= 0 ? " (section " + std::to_string(first) + ")" : "") +
-                               " wins"},
+                               firstSectionWords(section.type) + " wins"},
             false);
     auto aside = std::make_unique<setAsideMember<Member>>();
     aside->body = std::move(body);
@@ -208,7 +221,7 @@ void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
     if (!aside->member) {
         sectionProblem found = reader.problem();
         found.message = "in this discarded section: " + found.message;
-        problem(bodyStart_ + found.bodyOffset, found, false);
+        problem(inBody(found), found, false);
         return;
     }
     current().contents = static_cast<const Member*>(aside->member.get());
@@ -224,28 +237,34 @@ void fileWalker::takeRecordSection(sectionBody& body) {
         return refuseBody(*found);
     }
     for (const sectionProblem& report : outcome.imageReports) {
-        problem(bodyStart_ + report.bodyOffset, report, false);
+        problem(inBody(report), report, false);
     }
 }
 
 void fileWalker::takeSummarySection(sectionBody& body) {
-    const bool first = root_.sdrSum == nullptr;
-    // A later summary is only compared: keep its text to show it.
-    std::string text;
-    if (!first && std::memchr(body.data(), '\0', body.size()) != nullptr) {
-        text = reinterpret_cast<const char*>(body.data());
-    }
-    if (const auto found = takeSummary(body, root_)) {
-        return refuseBody(*found);
-    }
-    if (first) {
+    const char* first = root_.sdrSum;
+    if (first == nullptr) {
+        if (const auto found = takeSummary(body, root_)) {
+            return refuseBody(*found);
+        }
+        firstOfType_[SDR_ALLSUMS] = currentIndex() + 1;
         current().contents = dbSummaryText{root_.sdrSum};
         return;
     }
-    auto aside = std::make_unique<setAsideText>();
-    aside->text = std::move(text);
-    current().contents = dbSummaryText{aside->text.c_str()};
-    walk_.setAside.push_back(std::move(aside));
+    // A later summary is only compared: keep its text to show it.
+    if (std::memchr(body.data(), '\0', body.size()) != nullptr) {
+        auto aside = std::make_unique<setAsideText>();
+        aside->text = reinterpret_cast<const char*>(body.data());
+        current().contents = dbSummaryText{aside->text.c_str()};
+        walk_.setAside.push_back(std::move(aside));
+    }
+    if (auto found = takeSummary(body, root_)) {
+        if (found->status == S_sdr_sumMismatch) {
+            found->message += ": the text does not start with that of the first summary" +
+                              firstSectionWords(SDR_ALLSUMS);
+        }
+        return refuseBody(*found);
+    }
 }
 
 } // namespace
