@@ -9,6 +9,7 @@
 #include "dbModel.h"
 #include "dbRecords.h"
 #include "errPrintf.h"
+#include "linkForm.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -41,18 +42,16 @@ int32_t dbWrite(dbRoot* root, FILE* oldStream, FILE* newStream);
 
 // ---- Entry cursor -----------------------------------------------------------------
 
-struct dbLinkForm; // link editing scratch of a cursor
-
 // A position of record type, record and field in one root.
 struct dbCursor {
-    dbRoot* root = nullptr;             // the root walked; never changed
-    ::recNode* recNode = nullptr;       // current record, null for none
-    ::fldDes* fldDes = nullptr;         // current field description, null for none
-    uint8_t* fieldData = nullptr;       // current field's value in the record, or null
-    std::unique_ptr<char[]> textBuffer; // 100-byte scratch text, made on first use
-    int16_t recTypeIndex = 0;           // current record type, 0 for none
-    int16_t fieldIndex = 0;             // current field in the record type's fields
-    dbLinkForm* linkForm = nullptr;     // link form scratch; none is made yet
+    dbRoot* root = nullptr;               // the root walked; never changed
+    ::recNode* recNode = nullptr;         // current record, null for none
+    ::fldDes* fldDes = nullptr;           // current field description, null for none
+    uint8_t* fieldData = nullptr;         // current field's value in the record, or null
+    std::unique_ptr<char[]> textBuffer;   // 100-byte scratch text, made on first use
+    int16_t recTypeIndex = 0;             // current record type, 0 for none
+    int16_t fieldIndex = 0;               // current field in the record type's fields
+    std::unique_ptr<dbLinkForm> linkForm; // link form scratch, made by dbAllocLinkForm
 };
 
 dbCursor* dbNewCursor(dbRoot* root);
@@ -126,6 +125,66 @@ int32_t dbPutMenuIndex(dbCursor* cursor, int32_t index);
 // Copying menus is not available: reports so and returns -1.
 int32_t dbCopyMenu(dbCursor* cursor);
 
+// ---- Field values as text ----------------------------------------------------------
+
+constexpr int TEXT_BUFFER_SIZE = 100; // bytes of a cursor's text buffer
+constexpr int FORMAT_REAL_SIZE = 40;  // bytes formatReal may write, NUL included
+
+// Precision kinds of formatReal.
+enum : int32_t { FLOAT_PRECISION = 0, DOUBLE_PRECISION = 1 };
+
+// The cursor's text buffer of TEXT_BUFFER_SIZE bytes, made zeroed on first use.
+char* getTextBuffer(dbCursor* cursor);
+// The current field's value as text in the cursor's text buffer ("fldDes not found" or
+// "Field not found" without a field or value), or null when the value has no text form.
+const char* dbGetFieldText(dbCursor* cursor);
+// Writes value as a real-number text at float (0) or double (any other kind) precision.
+void formatReal(double value, char* destination, int32_t precisionKind);
+// Writes value as "0x" and its lower-case hexadecimal digits, without leading zeros.
+void formatHex(uint32_t value, char* destination);
+// Null when text is an acceptable value of the current field, else the reason in the
+// cursor's text buffer. text may itself lie in that buffer.
+const char* dbCheckFieldText(dbCursor* cursor, const char* text);
+// The range or kind of values of the current field in the cursor's text buffer; null
+// for DBF_ENUM.
+const char* dbDescribeRange(dbCursor* cursor);
+// 1 when the current field holds its default value, else 0 (also without a value).
+int32_t dbFieldAtDefault(dbCursor* cursor);
+
+// ---- Link forms ---------------------------------------------------------------------------
+
+// Makes the static prompt tables ready; they are constant, so this is safe on any
+// thread at any time. dbNewRoot calls it.
+void dbInitLinkPrompts();
+// Makes a form for the current record's INP (else OUT) link, the cursor being on
+// the record's device field, which stays selected. Releases the form the cursor
+// held before: texts taken from it are no longer valid. Returns the form's number
+// of lines, 0 when no form is made.
+int32_t dbAllocLinkForm(dbCursor* cursor);
+// Releases the cursor's form, if any (its texts are then no longer valid); returns 0.
+int32_t dbFreeLinkForm(dbCursor* cursor);
+// The prompts of the form's lines, or null without a form or lines.
+const char* const* dbGetLinkFormPrompts(dbCursor* cursor);
+// The form's value texts filled from the link's members, or null without a form,
+// for a link type without lines, or when the link no longer has the form's type.
+char** dbGetLinkFormValues(dbCursor* cursor);
+// Stores texts[i] (one text per line) into line i's member; a rejected number keeps
+// the member and gets a message. Returns 0, or S_dbStatic_badLink without a usable form.
+int32_t dbPutLinkFormValues(dbCursor* cursor, const char* const* texts);
+// Sets the messages that dbPutLinkFormValues would set, the link left unchanged;
+// returns the form's messages when a line has one, else null.
+char** dbCheckLinkFormValues(dbCursor* cursor, const char* const* texts);
+
+// ---- Reports ------------------------------------------------------------------------------
+
+// Lists the records of record type name (of every record type when name is null)
+// with their prompted fields on standard output; skipDefaults non-zero leaves out
+// fields at their defaults. A failed write shows in stdout's error state.
+void dbListRecords(dbRoot* root, const char* name, int32_t skipDefaults);
+// Writes one line per record with a hardware link to file: bus, link, device,
+// record and conversion. A failed write shows in file's error state.
+void dbListHardwareLinks(dbRoot* root, FILE* file);
+
 // ---- Record-name directory ----------------------------------------------------------------
 
 void pvdCreate(dbRoot* root);
@@ -135,3 +194,33 @@ pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node);
 void pvdRemove(dbRoot* root, recNode* node);
 void pvdDestroy(dbRoot* root);
 void pvdPrint(dbRoot* root);
+
+// ---- Storing text into fields, and link fields ----------------------------------------
+
+// Stores text as the current field's value, converted by the field's type; the
+// device choice may also reset the record's INP or OUT link. Returns 0 or a status;
+// a partly read text stores what was read and returns S_dbStatic_badValue.
+int32_t dbPutString(dbCursor* cursor, const char* text);
+// Makes the current record's INP (else OUT) link agree with a device's link type;
+// the cursor's field selection is the same afterwards.
+void matchLinkToDevice(dbCursor* cursor, int32_t linkType);
+
+// The number of link fields of the cursor's record type, or -1.
+int32_t dbGetNLinks(dbCursor* cursor);
+// Selects link field linkNumber (0 .. nLinks - 1); 0, -1, S_dbStatic_noRecType or
+// S_dbStatic_badValue.
+int32_t dbGotoLink(dbCursor* cursor, int32_t linkNumber);
+// The kind of the current link: -1 none, 0 constant, 1 constant in INP or OUT,
+// 2 PV link, 3 any other link type.
+int32_t dbGetLinkKind(dbCursor* cursor);
+// Turns a PV link into a constant of 0; 0, -1 or S_dbStatic_badLink.
+int32_t dbMakeLinkConstant(dbCursor* cursor);
+// Turns a constant into an empty PV link; 0, -1 or S_dbStatic_badLink.
+int32_t dbMakeLinkPv(dbCursor* cursor);
+// Sets a PV link's flags and its "record[.field]" text; 0, -1 or S_dbStatic_badLink.
+int32_t dbSetPvLink(dbCursor* cursor, int16_t processPassive, int16_t maximizeSeverity,
+                    const char* text);
+// Reads a PV link's flags and its "record[.field]" text into text (37 bytes or more);
+// 0, -1 or S_dbStatic_badLink.
+int32_t dbReadPvLink(dbCursor* cursor, int32_t* processPassive, int32_t* maximizeSeverity,
+                     char* text);

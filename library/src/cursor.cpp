@@ -16,7 +16,7 @@ namespace {
 
 void releaseScratch(dbCursor* cursor) {
     cursor->textBuffer.reset();
-    // No operation makes a link form yet, so there is none to release.
+    cursor->linkForm.reset();
 }
 
 } // namespace

@@ -49,6 +49,7 @@ dbRoot::~dbRoot() {
 dbRoot* dbNewRoot() {
     auto root = std::make_unique<dbRoot>();
     pvdCreate(root.get());
+    dbInitLinkPrompts();
     return root.release();
 }
 

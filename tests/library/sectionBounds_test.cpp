@@ -22,11 +22,7 @@ kymsdr::recordTypeSpec aiType() {
     kymsdr::recordTypeSpec ai{.recSize = 96};
     ai.fields = {
         fieldSpec{.prompt = "Record Name", .name = "NAME", .size = 29},
-        fieldSpec{.prompt = "Input Link",
-                  .name = "INP",
-                  .offset = 32,
-                  .size = 48,
-                  .fieldType = 14},
+        fieldSpec{.prompt = "Input Link", .name = "INP", .offset = 32, .size = 48, .fieldType = 14},
         fieldSpec{
             .prompt = "Current EGU Value", .name = "VAL", .offset = 80, .size = 8, .fieldType = 8},
     };
