@@ -49,11 +49,16 @@ class fileWalker {
     void run();
 
   private:
-    // Records a problem of the current section at a byte of the file.
-    void problem(int64_t fileOffset, const sectionProblem& found, bool refused);
+    // Records a problem of the current section that dbRead goes on after.
+    void problem(int64_t fileOffset, const std::string& message);
     // Records a refusal of the current section, at a body offset unless the
     // problem lies in its header.
-    void refuse(const sectionProblem& found, int64_t fileOffset);
+    // readerStatus is what dbRead returns for it, the problem's status but
+    // for record support.
+    void refuse(const sectionProblem& found, int64_t fileOffset, int32_t readerStatus);
+    void refuse(const sectionProblem& found, int64_t fileOffset) {
+        refuse(found, fileOffset, found.status);
+    }
     // The first refusal is what dbRead returns.
     void readerStops(int32_t status) {
         if (walk_.readerStatus == 0) {
@@ -91,15 +96,15 @@ class fileWalker {
     int firstOfType_[SDR_NTYPES] = {}; // 1 + index of the section that filled each type
 };
 
-void fileWalker::problem(int64_t fileOffset, const sectionProblem& found, bool refused) {
-    walk_.problems.push_back(dbFileProblem{
-        currentIndex(), fileOffset, refused ? refusalStatus(found) : 0, refused, found.message});
+void fileWalker::problem(int64_t fileOffset, const std::string& message) {
+    walk_.problems.push_back(dbFileProblem{currentIndex(), fileOffset, 0, false, message});
 }
 
-void fileWalker::refuse(const sectionProblem& found, int64_t fileOffset) {
+void fileWalker::refuse(const sectionProblem& found, int64_t fileOffset, int32_t readerStatus) {
     current().fate = dbSectionFate::refused;
-    readerStops(refusalStatus(found));
-    problem(fileOffset, found, true);
+    readerStops(readerStatus);
+    walk_.problems.push_back(
+        dbFileProblem{currentIndex(), fileOffset, readerStatus, true, found.message});
 }
 
 void fileWalker::run() {
@@ -186,7 +191,7 @@ void fileWalker::takeSection(int16_t type, sectionBody& body) {
     case SDR_DRIVERS:
         return takeDefinitionSection(driversSection, body);
     case SDR_RECSUP:
-        return refuse(recordSupportRefusal(), current().offset + headerTypeAt);
+        return refuse(recordSupportRefusal(), current().offset + headerTypeAt, recordSupportStatus);
     case SDR_ALLSUMS:
         return takeSummarySection(body);
     default:
@@ -208,20 +213,16 @@ void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
     }
     // dbRead lets this one go unread; decode it on its own to show it.
     current().fate = dbSectionFate::discarded;
-    problem(current().offset,
-            sectionProblem{0, section.type, 0,
-                           "a second " + sectionWords(section.type) +
-                               " section: dbRead discards it unread, the first one" +
-                               firstSectionWords(section.type) + " wins"},
-            false);
+    problem(current().offset, "a second " + sectionWords(section.type) +
+                                  " section: dbRead discards it unread, the first one" +
+                                  firstSectionWords(section.type) + " wins");
     auto aside = std::make_unique<setAsideMember<Member>>();
     aside->body = std::move(body);
     sectionReader reader(aside->body, section.type);
     aside->member = section.decode(reader, root_);
     if (!aside->member) {
-        sectionProblem found = reader.problem();
-        found.message = "in this discarded section: " + found.message;
-        problem(inBody(found), found, false);
+        const sectionProblem found = reader.problem();
+        problem(inBody(found), "in this discarded section: " + found.message);
         return;
     }
     current().contents = static_cast<const Member*>(aside->member.get());
@@ -237,7 +238,7 @@ void fileWalker::takeRecordSection(sectionBody& body) {
         return refuseBody(*found);
     }
     for (const sectionProblem& report : outcome.imageReports) {
-        problem(inBody(report), report, false);
+        problem(inBody(report), report.message);
     }
 }
 

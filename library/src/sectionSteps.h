@@ -120,9 +120,8 @@ std::optional<sectionProblem> takeRecords(sectionBody& body, dbRoot& root,
 // one must start with it. Its position is checked by summaryPosition.
 std::optional<sectionProblem> takeSummary(sectionBody& body, dbRoot& root);
 
-// A record support section (type 11) is never valid.
+// A record support section (type 11) is never valid: it is reported with
+// the problem's status (S_sdr_badType), and its handler returns
+// recordSupportStatus, which dbRead returns.
 sectionProblem recordSupportRefusal();
-
-// What dbRead returns when a section is refused with problem: its status,
-// but -1 for record support, which is reported with S_sdr_badType.
-int32_t refusalStatus(const sectionProblem& problem);
+constexpr int32_t recordSupportStatus = -1;

@@ -140,15 +140,10 @@ sectionProblem recordSupportRefusal() {
     return sectionProblem{S_sdr_badType, SDR_RECSUP, 0, "dbRead: adj_recSup() not valid "};
 }
 
-int32_t refusalStatus(const sectionProblem& problem) {
-    return problem.sectionType == SDR_RECSUP ? -1 : problem.status;
-}
-
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 int32_t adj_recSup(sectionBody /*body*/, dbRoot* /*root*/) {
-    const sectionProblem problem = recordSupportRefusal();
-    (void)reportProblem(problem);
-    return refusalStatus(problem);
+    (void)reportProblem(recordSupportRefusal());
+    return recordSupportStatus;
 }
 
 std::optional<sectionProblem> takeSummary(sectionBody& body, dbRoot& root) {

@@ -128,6 +128,9 @@ const agreementCase agreementCases[] = {
     {"lengthBeyondTheFile",
      [] { return completeWith([](fileBuilder& f) { f.skipped().last().length = 1000; }); }},
     {"recordSupport", [] { return completeWith([](fileBuilder& f) { f.recordSupport(); }); }},
+    // Found by the fuzzer: the body is missing, so dbRead never reaches the handler.
+    {"recordSupportCutShort",
+     [] { return completeWith([](fileBuilder& f) { f.recordSupport().last().length = 1000; }); }},
     {"secondSummarySameText",
      [] { return completeWith([](fileBuilder& f) { f.summary("site summary"); }); }},
     {"secondSummaryOtherText",
