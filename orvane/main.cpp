@@ -1,6 +1,7 @@
 // orvane: shows what a binary definition file holds, section by section, and
 // every problem in it, where dbRead would only name the first.
 #include "inspection.h"
+#include "recordViews.h"
 #include "sectionJson.h"
 #include "sectionText.h"
 
@@ -27,26 +28,46 @@ bool writeOut(const std::string& text) {
     return written == text.size() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
-std::string jsonText(const nlohmann::json& document) {
-    return document.dump(2) + "\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     std::string path;
     bool json = false;
+    recordsRequest records;
 
     CLI::App app("Shows every section of a binary definition file with what it holds, and "
                  "every problem in it with the section and byte where it lies.",
                  "orvane");
     app.set_version_flag("--version", "orvane " ORVANE_VERSION);
     app.add_flag("--json", json, "Write the view as JSON, in the documented shape");
-    app.add_option("file", path, "The binary definition file")->required()->type_name("FILE");
+    app.add_option("file", path, "The binary definition file")->type_name("FILE");
     app.footer(exitStatuses);
+
+    CLI::App* recordsView = app.add_subcommand(
+        "records", "List the records with their prompted field values, as the library's record "
+                   "listing does");
+    recordsView->fallthrough();
+    recordsView->add_flag("-s,--skip-defaults", records.skipDefaults,
+                          "Leave out fields that hold their default value");
+    recordsView->add_option("file", path, "The binary definition file")
+        ->required()
+        ->type_name("FILE");
+    recordsView->add_option("type", records.recordType, "Only the records of this record type")
+        ->type_name("TYPE");
+
+    CLI::App* linksView =
+        app.add_subcommand("links", "Print the hardware link table of the records");
+    linksView->fallthrough();
+    linksView->add_option("file", path, "The binary definition file")
+        ->required()
+        ->type_name("FILE");
+    app.require_subcommand(0, 1);
 
     try {
         app.parse(argc, argv);
+        if (path.empty()) {
+            throw CLI::RequiredError("file");
+        }
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(error); // --help or --version
@@ -62,10 +83,32 @@ int main(int argc, char** argv) {
         (void)std::fprintf(stderr, "orvane: %s\n", error.c_str());
         return inspectUnreadable;
     }
-    const std::string text = json ? jsonText(sectionsJson(file)) : sectionsText(file);
-    if (!writeOut(text)) {
+    const bool sectionsView = !recordsView->parsed() && !linksView->parsed();
+    bool written = false;
+    if (json) {
+        const nlohmann::json view = recordsView->parsed() ? recordsJson(file, records)
+                                    : linksView->parsed() ? linksJson(file)
+                                                          : sectionsJson(file);
+        written = writeOut(view.dump(2) + "\n");
+    } else if (sectionsView) {
+        written = writeOut(sectionsText(file));
+    } else {
+        if (recordsView->parsed()) {
+            listRecordsText(file, records);
+        } else {
+            listLinksText(file, stdout);
+        }
+        written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    }
+    if (!written) {
         (void)std::fprintf(stderr, "orvane: cannot write the view to standard output\n");
         return inspectUnreadable;
     }
-    return verdictOf(file.walk);
+    const int verdict = verdictOf(file.walk);
+    if (verdict != inspectClean && !sectionsView) {
+        // The records come from what the walk could load; say when that is not the file whole.
+        (void)std::fprintf(stderr, "orvane: %s: %s; 'orvane %s' shows where\n", path.c_str(),
+                           verdictText(file.walk).c_str(), path.c_str());
+    }
+    return verdict;
 }
