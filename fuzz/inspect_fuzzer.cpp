@@ -1,10 +1,11 @@
-// Arbitrary bytes through the inspector's walk and both its renderings. The
+// Arbitrary bytes through the inspector's walk and every one of its views. The
 // walk must never crash, and never lie: it must return exactly what dbRead
 // returns on the same bytes, and when dbRead accepts them the walk must have
 // loaded what dbRead loaded.
 #include "dbFileWalk.h"
 #include "dbStaticLib.h"
 #include "inspection.h"
+#include "recordViews.h"
 #include "sectionJson.h"
 #include "sectionText.h"
 
@@ -75,5 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string json = sectionsJson(file).dump();
     const std::string text = sectionsText(file);
     agree(!json.empty() && !text.empty(), "an empty view");
+    // Every record's prompted values and every hardware link, as the views give them.
+    (void)recordsJson(file, recordsRequest{}).dump();
+    (void)linksJson(file).dump();
     return 0;
 }
