@@ -28,9 +28,7 @@ bool writeOut(const std::string& text) {
     return written == text.size() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::string path;
     bool json = false;
     recordsRequest records;
@@ -111,4 +109,16 @@ int main(int argc, char** argv) {
                            verdictText(file.walk).c_str(), path.c_str());
     }
     return verdict;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        // Memory exhausted while building a view: a clear refusal, never a crash.
+        (void)std::fprintf(stderr, "orvane: %s\n", error.what());
+        return inspectUnreadable;
+    }
 }

@@ -10,24 +10,7 @@ namespace {
 // Appends printf-formatted text.
 class textSink {
   public:
-    void line(int indent, const char* format, ...) __attribute__((format(printf, 3, 4))) {
-        text_.append(static_cast<size_t>(indent) * 2, ' ');
-        va_list arguments;
-        va_start(arguments, format);
-        va_list again;
-        va_copy(again, arguments);
-        const int length = std::vsnprintf(nullptr, 0, format, arguments);
-        va_end(arguments);
-        if (length > 0) {
-            const size_t start = text_.size();
-            text_.resize(start + static_cast<size_t>(length) + 1);
-            (void)std::vsnprintf(text_.data() + start, static_cast<size_t>(length) + 1, format,
-                                 again);
-            text_.resize(start + static_cast<size_t>(length));
-        }
-        va_end(again);
-        text_ += '\n';
-    }
+    void line(int indent, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // A line that ends with a quoted text of any length.
     void lineWithText(int indent, const std::string& head, const char* text) {
         text_.append(static_cast<size_t>(indent) * 2, ' ');
@@ -40,6 +23,24 @@ class textSink {
   private:
     std::string text_;
 };
+
+void textSink::line(int indent, const char* format, ...) {
+    text_.append(static_cast<size_t>(indent) * 2, ' ');
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (length > 0) {
+        const size_t start = text_.size();
+        text_.resize(start + static_cast<size_t>(length) + 1);
+        va_start(arguments, format);
+        (void)std::vsnprintf(text_.data() + start, static_cast<size_t>(length) + 1, format,
+                             arguments);
+        va_end(arguments);
+        text_.resize(start + static_cast<size_t>(length));
+    }
+    text_ += '\n';
+}
 
 std::string slotLabel(const char* what, const recTypeTable* names, size_t slot) {
     std::string label = std::string(what) + " " + std::to_string(slot);
