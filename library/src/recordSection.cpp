@@ -61,7 +61,7 @@ std::optional<sectionProblem> takeRecords(sectionBody& body, dbRoot& root,
                                           recordSectionOutcome* outcome) {
     recordSectionOutcome scratch;
     recordSectionOutcome& facts = outcome != nullptr ? *outcome : scratch;
-    if (const auto missing = missingPrerequisite(root, SDR_RECORDS)) {
+    if (auto missing = missingPrerequisite(root, SDR_RECORDS)) {
         return missing;
     }
     sectionReader reader(body, SDR_RECORDS);

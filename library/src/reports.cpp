@@ -195,8 +195,10 @@ void dbListHardwareLinks(dbRoot* root, FILE* file) {
         return;
     }
     for (const dbHardwareLink& line : dbHardwareLinkTable(root)) {
-        std::fprintf(file, "%-8s %-20s %-20s %-20s %-s\n", line.bus.c_str(), line.link.c_str(),
-                     line.device.c_str(), line.record.c_str(), line.conversion.c_str());
+        // A failed write shows in the stream's error state, which the caller reads.
+        (void)std::fprintf(file, "%-8s %-20s %-20s %-20s %-s\n", line.bus.c_str(),
+                           line.link.c_str(), line.device.c_str(), line.record.c_str(),
+                           line.conversion.c_str());
     }
-    std::fflush(file);
+    (void)std::fflush(file);
 }

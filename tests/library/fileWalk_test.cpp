@@ -287,8 +287,8 @@ TEST(dbWalkFile, showsWhatADiscardedSectionHoldsWithoutLoadingIt) {
 struct stopCase {
     const char* name;
     std::function<void(kymsdr::section&)> damage;
-    int section;    // of the problem: -1 when the header is not believed to be one
     int64_t within; // byte of the header the problem names
+    int section;    // of the problem: -1 when the header is not believed to be one
     int32_t status;
 };
 
@@ -297,15 +297,15 @@ void PrintTo(const stopCase& c, std::ostream* out) {
 }
 
 const stopCase stopCases[] = {
-    {"wrongMagic", [](kymsdr::section& s) { s.magic = 0x12345678; }, -1, 0, S_sdr_badMagic},
-    {"negativeLength", [](kymsdr::section& s) { s.length = -1; }, 2, 4, S_sdr_readFail},
-    {"lengthBeyondTheFile", [](kymsdr::section& s) { s.length = 1 << 20; }, 2, 4, S_sdr_readFail},
+    {"wrongMagic", [](kymsdr::section& s) { s.magic = 0x12345678; }, 0, -1, S_sdr_badMagic},
+    {"negativeLength", [](kymsdr::section& s) { s.length = -1; }, 4, 2, S_sdr_readFail},
+    {"lengthBeyondTheFile", [](kymsdr::section& s) { s.length = 1 << 20; }, 4, 2, S_sdr_readFail},
     {"badTypeAndNoLength",
      [](kymsdr::section& s) {
          s.type = 99;
          s.length = INT32_MAX;
      },
-     2, 8, S_sdr_badType},
+     8, 2, S_sdr_badType},
 };
 
 class walkStop : public testing::TestWithParam<stopCase> {};
