@@ -4,7 +4,8 @@
 // type, their names once ascending (as the writer stores them) and once
 // shuffled, and loads each with dbRead. Every load runs in a fresh process of
 // this program (records_bench --load FILE COUNT), so that the peak resident
-// size it reports is that load's own.
+// size it reports is that load's own; it is also given as a multiple of the
+// file's size.
 //
 //   records_bench [COUNT...]     default: 10000 100000 1000000
 #include "dbStaticLib.h"
@@ -17,13 +18,14 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int16_t recSize = 208;
+constexpr int16_t recSize = 144;
 constexpr int16_t aiIndex = 1;
 
 kymsdr::fieldSpec field(const char* name, int16_t type, int16_t offset, int16_t size,
@@ -37,7 +39,7 @@ kymsdr::fieldSpec field(const char* name, int16_t type, int16_t offset, int16_t 
                              .initial = initial};
 }
 
-// A record type shaped like an analog input: texts, choices, numbers, links.
+// A record type shaped like a small analog input: texts, choices, numbers, a link.
 kymsdr::fileBuilder definitions() {
     kymsdr::recordTypeSpec ai{.recSize = recSize};
     ai.fields = {field("NAME", DBF_STRING, 0, 29, 1),
@@ -47,12 +49,10 @@ kymsdr::fileBuilder definitions() {
                  field("PREC", DBF_SHORT, 62, 2, 4, kymsdr::initialShort(2)),
                  field("VAL", DBF_DOUBLE, 64, 8, 0),
                  field("INP", DBF_INLINK, 72, 48, 3),
-                 field("FLNK", DBF_FWDLINK, 120, 48, 5),
-                 field("HOPR", DBF_DOUBLE, 168, 8, 6, kymsdr::initialDouble(100)),
-                 field("LOPR", DBF_DOUBLE, 176, 8, 6),
-                 field("EGU", DBF_STRING, 184, 16, 6),
-                 field("HYST", DBF_FLOAT, 200, 4, 7),
-                 field("PINI", DBF_UCHAR, 204, 1, 7)};
+                 field("HOPR", DBF_DOUBLE, 120, 8, 6, kymsdr::initialDouble(100)),
+                 field("LOPR", DBF_DOUBLE, 128, 8, 6),
+                 field("HYST", DBF_FLOAT, 136, 4, 7),
+                 field("PINI", DBF_UCHAR, 140, 1, 7)};
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai"});
     file.recordDescriptions({std::nullopt, ai});
@@ -90,7 +90,6 @@ bool writeFile(const std::string& path, int count, bool shuffled) {
                              .text(29, "benchmark record", 29)
                              .f64(64, serial * 0.5)
                              .link(72, kymsdr::vmeLink(1, static_cast<int16_t>(serial % 32), "x"))
-                             .text(184, "V", 16)
                              .bytes());
     }
     file.records(aiIndex, recSize, images);
@@ -120,6 +119,11 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 int load(const char* path, int expected, const char* order) {
     const long before = peakKiB();
+    struct stat file {};
+    if (stat(path, &file) != 0 || file.st_size <= 0) {
+        std::fprintf(stderr, "cannot stat %s\n", path);
+        return 1;
+    }
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) {
         std::fprintf(stderr, "Error opening file %s\n", path);
@@ -146,11 +150,12 @@ int load(const char* path, int expected, const char* order) {
     dbDeleteRoot(root);
     const double releaseSeconds = secondsSince(releaseStart);
 
+    const double fileMiB = static_cast<double>(file.st_size) / (1024.0 * 1024.0);
     std::printf("%8d records  %-9s  load %6.3f us/record (%7.3f s)  release %6.3f us/record  "
-                "peak %7.1f MiB (%4.0f bytes/record above %5.1f MiB)\n",
+                "peak %7.1f MiB = %4.2f x file %6.1f MiB (%4.0f bytes/record above %4.1f MiB)\n",
                 count, order, 1e6 * loadSeconds / count, loadSeconds, 1e6 * releaseSeconds / count,
-                peak / 1024.0, 1024.0 * static_cast<double>(peak - before) / count,
-                before / 1024.0);
+                peak / 1024.0, peak / 1024.0 / fileMiB, fileMiB,
+                1024.0 * static_cast<double>(peak - before) / count, before / 1024.0);
     return 0;
 }
 
@@ -172,7 +177,7 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::printf("record data %d bytes; the file's record section body is read whole\n",
+    std::printf("record data %d bytes; peak is the load's whole resident size (VmHWM)\n",
                 static_cast<int>(recSize));
     int failures = 0;
     for (const int count : counts) {

@@ -4,6 +4,10 @@
 // keep their plain list form. Beside each sits an index that the library uses
 // to find a place or a name without walking: a site may hold hundreds of
 // thousands of records, many of one record type.
+//
+// A record's node and data are the library's: they are made and released
+// only through the record operations (and dbRead), in blocks shared by
+// records made together. A node made by other code owns its data.
 #pragma once
 
 #include "dbModel.h"
@@ -12,20 +16,19 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string_view>
 #include <type_traits>
 
 // One record instance. The links come first so that a list node is the record's node.
 struct recNode {
     ellNode links; // place in its record type's list
-    // recSize bytes of record data, owned by the node; begins with the name.
+    // recSize bytes of record data; begins with the name.
     uint8_t* data = nullptr;
     int32_t dataSize = 0;     // bytes of data
     int16_t recTypeIndex = 0; // record type whose list holds the node
 
     recNode() = default;
-    ~recNode(); // releases the data
+    ~recNode(); // releases data it still holds (the library's blocks take theirs back first)
     recNode(const recNode&) = delete;
     recNode& operator=(const recNode&) = delete;
 };
@@ -43,43 +46,22 @@ inline std::string_view recordName(const recNode* node) {
     return {text, length};
 }
 
-// One record of a list's ordered index: the record's node, keyed by a copy of
-// its name kept beside it so that ordering never leaves the index's memory.
-struct indexedRecord {
-    explicit indexedRecord(std::string_view name) { setKey(name); }
-    std::string_view name() const { return {key, keyLength}; }
-    // Only while out of the index (an extracted node handle).
-    void setKey(std::string_view name) {
-        keyLength =
-            static_cast<uint8_t>(name.size() < RECORD_NAME_MAX ? name.size() : RECORD_NAME_MAX);
-        std::memcpy(key, name.data(), keyLength);
-        key[keyLength] = '\0';
-    }
-
-    char key[RECORD_NAME_MAX + 1]; // the record's name
-    uint8_t keyLength = 0;         // its length
-    mutable recNode node;          // the record; its links and data change, its key does not
-};
-
-// Orders records by name, byte by byte as unsigned characters.
-struct recordNameOrder {
-    using is_transparent = void;
-    bool operator()(const indexedRecord& a, const indexedRecord& b) const {
-        return a.name() < b.name();
-    }
-    bool operator()(const indexedRecord& a, std::string_view b) const { return a.name() < b; }
-    bool operator()(std::string_view a, const indexedRecord& b) const { return a < b.name(); }
-};
+struct recordStore; // the nodes, data and ordered index of one list (internal)
 
 // The records of one record type.
 struct recList {
+    recList();
+    ~recList(); // releases the list's records
+    recList(const recList&) = delete;
+    recList& operator=(const recList&) = delete;
+
     int32_t recSize = 0;      // record data size, from the record type's description
     int32_t recTypeIndex = 0; // record type index
     // recNode list in ascending name order; made with the first record.
     std::unique_ptr<ellList> records;
-    // Holds the nodes of records, in the same order: finds the insertion place
-    // of a new name in logarithmic time (constant when names come in order).
-    std::set<indexedRecord, recordNameOrder> byName;
+    // Where the list's records live, and the index that finds the place of
+    // a new name in logarithmic time; made with the first record.
+    std::unique_ptr<recordStore> store;
 };
 
 struct recListTable {

@@ -10,6 +10,9 @@
 // bound is refused with S_sdr_outOfBounds. The first section of a definition
 // type wins; later ones are discarded. Record sections always add records, and
 // every summary section must agree with the first and end at the same position.
+// A record section is the one body not read whole: its handler takes it in
+// pieces as it arrives (recordSection.cpp), so that a file of a million
+// records is not held in memory beside the records made from it.
 // The checks of this loop and of the handlers are shared with the diagnostic
 // walk (fileWalk.cpp), which collects every problem instead of stopping.
 #include "dbStaticLib.h"
@@ -28,28 +31,71 @@ namespace {
 // claims a huge length costs no more memory than the file really holds.
 constexpr size_t readPiece = size_t{1} << 20;
 
-constexpr std::array<sectionHandler, SDR_NTYPES> adjTable = {
-    adj_typeNames, adj_dbRecords, adj_dbRecDes,  adj_skip,   adj_globalMenus,
-    adj_convMenu,  adj_choiceRec, adj_choiceDev, adj_devSup, adj_valTables,
-    adj_drvTable,  adj_recSup,    adj_sdrSum,    nullptr, // SDR_UNASSIGNED has no handler
+// The handler of each section type: most take the whole body, record
+// sections take theirs as it arrives.
+struct sectionEntry {
+    sectionHandler whole = nullptr;
+    streamedHandler streamed = nullptr;
 };
+
+constexpr std::array<sectionEntry, SDR_NTYPES> adjTable = {{
+    {adj_typeNames},
+    {nullptr, adj_dbRecords},
+    {adj_dbRecDes},
+    {adj_skip},
+    {adj_globalMenus},
+    {adj_convMenu},
+    {adj_choiceRec},
+    {adj_choiceDev},
+    {adj_devSup},
+    {adj_valTables},
+    {adj_drvTable},
+    {adj_recSup},
+    {adj_sdrSum},
+    {}, // SDR_UNASSIGNED has no handler
+}};
 
 int32_t failWith(int32_t status, int line, const char* message) {
     errPrintf(status, dbStaticSource, line, message);
     return status;
 }
 
-// Reads exactly length bytes of body; false when the stream ends or fails first.
-bool readBody(FILE* stream, int32_t length, sectionBody& body) {
-    const auto wanted = static_cast<size_t>(length);
-    while (body.size() < wanted) {
+// Reads the whole body; false when the stream ends or fails first.
+bool readBody(sectionStream& stream, sectionBody& body) {
+    while (stream.remaining() > 0) {
         const size_t done = body.size();
-        const size_t piece = std::min(readPiece, wanted - done);
+        const size_t piece = std::min<size_t>(readPiece, stream.remaining());
         body.resize(done + piece);
-        const size_t got = std::fread(body.data() + done, 1, piece, stream);
-        if (got != piece) {
+        if (!stream.read(body.data() + done, piece)) {
             return false;
         }
+    }
+    return true;
+}
+
+// Reads the body and hands it to the section's handler. False when the body
+// is short; else status is 0 or the reported status of a failure.
+bool handleSection(const sectionHeader& header, sectionStream& stream, dbRoot* root,
+                   int32_t& status) {
+    const sectionEntry& entry = adjTable[static_cast<size_t>(header.type)];
+    if (entry.streamed != nullptr) {
+        status = entry.streamed(stream, root);
+        if (!stream.complete()) {
+            return false;
+        }
+    } else {
+        sectionBody body;
+        if (!readBody(stream, body)) {
+            return false;
+        }
+        if (const auto problem = handlerProblem(header)) {
+            status = reportProblem(*problem);
+            return true;
+        }
+        status = entry.whole(std::move(body), root);
+    }
+    if (status != 0) {
+        status = failWith(status, __LINE__, "dbRead: Warning: adj_fun failed");
     }
     return true;
 }
@@ -78,20 +124,18 @@ int32_t dbRead(dbRoot* root, FILE* stream) {
         if (const auto problem = headerProblem(header)) {
             return reportProblem(*problem);
         }
-        sectionBody body;
-        if (header.length <= 0 || !readBody(stream, header.length, body)) {
+        if (header.length <= 0) {
             return reportProblem(bodyReadProblem(header));
         }
-        position += header.length;
-
-        if (const auto problem = handlerProblem(header)) {
-            return reportProblem(*problem);
+        sectionStream body(stream, static_cast<uint32_t>(header.length));
+        int32_t status = 0;
+        if (!handleSection(header, body, root, status)) {
+            return reportProblem(bodyReadProblem(header));
         }
-        const sectionHandler handler = adjTable[static_cast<size_t>(header.type)];
-        const int32_t status = handler(std::move(body), root);
         if (status != 0) {
-            return failWith(status, __LINE__, "dbRead: Warning: adj_fun failed");
+            return status;
         }
+        position += header.length;
 
         if (header.type == SDR_ALLSUMS) {
             if (const auto problem = summaryPosition(*root, position)) {

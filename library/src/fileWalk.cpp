@@ -231,7 +231,8 @@ void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
 
 void fileWalker::takeRecordSection(sectionBody& body) {
     recordSectionOutcome outcome;
-    const auto found = takeRecords(body, root_, &outcome);
+    sectionStream stream(body);
+    const auto found = ::takeRecordSection(stream, root_, &outcome);
     current().contents = dbRecordSectionFacts{outcome.recSize, outcome.recTypeIndex, outcome.images,
                                               outcome.records};
     if (found) {

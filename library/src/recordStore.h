@@ -1,7 +1,21 @@
-// Internal: what the record, field and record section code share.
+// Internal: how the records of a root are stored and found, and what the
+// record, field and record section code share.
+//
+// Records are made in blocks: one allocation of nodes and one of their data,
+// back to back. A record section's records come in blocks of about a
+// megabyte, read straight from the file; records made one at a time share
+// small blocks that grow with the list. A block goes when its last record is
+// removed, or with the list. Beside each list's nodes sits its ordered index,
+// which holds node pointers only: every name is read from its record's data.
 #pragma once
 
 #include "dbStaticLib.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 // Releases every record of every record type, removing each from the directory
 // first, then the record lists. The directory itself stays.
@@ -16,3 +30,158 @@ recList* dbRecordList(const dbRoot* root, int recTypeIndex);
 
 // The directory entry of exactly this name (whole, NUL-ended), or null.
 pvdEntry* pvdFind(const dbRoot* root, const char* name);
+
+// What dbCreateRecord does before it makes a record of recTypeIndex named
+// name (length characters): the same checks in the same order, with the
+// list header made on first use, up to the last one, which the caller makes:
+// that no record has exactly this name (one holding a period is not found by
+// a lookup). 0 when the record can be made; otherwise the status
+// dbCreateRecord returns, the cursor left as it leaves it.
+int32_t dbPrepareNewRecord(dbCursor* cursor, int16_t recTypeIndex, const char* name, size_t length);
+
+// ---- Storage ------------------------------------------------------------------------
+
+// Records made together: capacity nodes and their data, recSize bytes each.
+struct recordBlock {
+    // zeroed: whether the data starts zero-filled (records made one at a
+    // time) or is to be read into (a record section's images).
+    recordBlock(uint32_t capacity, int32_t recSize, bool zeroed);
+    ~recordBlock(); // the data goes with the block, never with a node
+    recordBlock(const recordBlock&) = delete;
+    recordBlock& operator=(const recordBlock&) = delete;
+
+    uint8_t* slot(uint32_t i) const { return data + static_cast<size_t>(i) * recSize; }
+    bool holds(const recNode* node) const;
+
+    std::unique_ptr<recNode[]> nodes; // node i keeps its data in slot i
+    uint8_t* data = nullptr;          // capacity * recSize bytes
+    uint32_t capacity = 0;            // nodes
+    int32_t recSize = 0;              // bytes of one record's data
+    uint32_t used = 0;                // nodes handed out, from the front; never reused
+    uint32_t live = 0;                // of those, records not yet removed
+};
+
+// The records of one list in name order, found without walking the list:
+// chunks of node pointers, each chunk in order and holding at least one.
+class recordIndex {
+  public:
+    size_t size() const { return size_; }
+    // The first record whose name is above name, or null.
+    recNode* firstAbove(std::string_view name) const;
+    bool contains(const recNode* node) const;
+    // node's name must not be indexed yet.
+    void insert(recNode* node);
+    // Removes node, found by its name; nothing when it is not indexed.
+    void erase(const recNode* node);
+    // Adds count records that next() gives in ascending name order, none of
+    // whose names is indexed yet, in one pass over the index.
+    template <typename Next> void merge(size_t count, Next next);
+    // visit(node) for every record in name order.
+    template <typename Visit> void forEach(Visit visit) const {
+        for (const chunk& records : chunks_) {
+            for (recNode* node : records) {
+                visit(node);
+            }
+        }
+    }
+
+  private:
+    using chunk = std::vector<recNode*>;
+    static constexpr size_t chunkLimit = 512; // a fuller chunk is split in two
+    static constexpr size_t chunkFill = 256;  // records per chunk when built in one pass
+
+    // The chunk and place of the first record whose name is not below name
+    // (above: whose name is above name); chunks_.size() when there is none.
+    struct position {
+        size_t chunk;
+        size_t place;
+    };
+    position find(std::string_view name, bool above) const;
+
+    std::vector<chunk> chunks_;
+    size_t size_ = 0;
+};
+
+// A list's records: the blocks that hold them and the index that orders them.
+struct recordStore {
+    recordIndex index;
+    std::vector<std::unique_ptr<recordBlock>> blocks; // ordered by the address of their nodes
+    recordBlock* open = nullptr; // the block that takes records made one at a time
+
+    // A node with recSize zeroed bytes of data, in no list yet.
+    recNode* makeRecord(int32_t recSize);
+    // Takes over a block of records made together.
+    void adopt(std::unique_ptr<recordBlock> block);
+    // Forgets a removed record (already out of its list, the index and the
+    // directory); its block goes with its last record.
+    void release(recNode* node);
+};
+
+// The store of list, made on first use.
+recordStore& dbStoreOf(recList* list);
+
+// Puts records into list at their places by name: one by one through the
+// index when they are few beside the list, else merged in one pass and the
+// list relinked in index order. next() gives the count records in ascending
+// name order.
+template <typename Next> void dbInsertInOrder(recList* list, size_t count, Next next);
+
+// ---- Template definitions ---------------------------------------------------------
+
+// Orders record names byte by byte as unsigned characters.
+inline bool dbNameBelow(const recNode* node, std::string_view name) {
+    return recordName(node) < name;
+}
+
+template <typename Next> void recordIndex::merge(size_t count, Next next) {
+    std::vector<chunk> merged;
+    merged.reserve((size_ + count) / chunkFill + 1);
+    auto emit = [&](recNode* node) {
+        if (merged.empty() || merged.back().size() == chunkFill) {
+            merged.emplace_back();
+            merged.back().reserve(chunkFill);
+        }
+        merged.back().push_back(node);
+    };
+    recNode* incoming = count > 0 ? next() : nullptr;
+    size_t left = count;
+    for (const chunk& records : chunks_) {
+        for (recNode* node : records) {
+            while (incoming != nullptr && dbNameBelow(incoming, recordName(node))) {
+                emit(incoming);
+                incoming = --left > 0 ? next() : nullptr;
+            }
+            emit(node);
+        }
+    }
+    while (incoming != nullptr) {
+        emit(incoming);
+        incoming = --left > 0 ? next() : nullptr;
+    }
+    chunks_ = std::move(merged);
+    size_ += count;
+}
+
+template <typename Next> void dbInsertInOrder(recList* list, size_t count, Next next) {
+    recordStore& store = dbStoreOf(list);
+    if (!list->records) {
+        list->records = std::make_unique<ellList>();
+    }
+    // One by one costs a search each; one pass costs a walk of the whole list.
+    if (count * 16 < store.index.size()) {
+        for (size_t i = 0; i < count; ++i) {
+            recNode* node = next();
+            store.index.insert(node);
+            recNode* after = store.index.firstAbove(recordName(node));
+            if (after == nullptr) {
+                ellAdd(list->records.get(), &node->links);
+            } else {
+                ellInsert(list->records.get(), after->links.previous, &node->links);
+            }
+        }
+        return;
+    }
+    store.index.merge(count, next);
+    *list->records = ellList{};
+    store.index.forEach([&](recNode* node) { ellAdd(list->records.get(), &node->links); });
+}

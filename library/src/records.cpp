@@ -2,10 +2,10 @@
 // renaming and removal.
 //
 // Each record type's records form a list in ascending name order that tools
-// read directly. The list's ordered index (recList::byName) holds the nodes
-// and finds where a name goes without walking the list; the directory (pvd.cpp)
-// finds a record by name. A record's node, data and directory entry are made
-// and released together, the entry always going first.
+// read directly. The list's store (recordStore.h) holds the nodes and data,
+// and its ordered index finds where a name goes without walking the list; the
+// directory (pvd.cpp) finds a record by name. A record's node, data and
+// directory entry are made and released together, the entry always going first.
 //
 // Every record's data holds its name and the name's NUL: a name is refused
 // when it does not fit the record type's size (S_dbStatic_nameTooLong), so a
@@ -16,30 +16,11 @@
 #include "sectionHandlers.h"
 
 #include <cstring>
-#include <iterator>
 
 namespace {
 
 recNode* asRecord(ellNode* link) {
     return reinterpret_cast<recNode*>(link);
-}
-
-// The list, the index and the record's data share one name order; links the
-// node (already in the index at place) into the list at the same position.
-void linkInOrder(recList* list, decltype(recList::byName)::iterator place) {
-    recNode* node = &place->node;
-    const auto after = std::next(place);
-    if (after == list->byName.end()) {
-        ellAdd(list->records.get(), &node->links);
-    } else {
-        ellInsert(list->records.get(), after->node.links.previous, &node->links);
-    }
-}
-
-// The index position of node in its list, or end.
-auto indexOf(recList* list, recNode* node) {
-    auto it = list->byName.find(recordName(node));
-    return it != list->byName.end() && &it->node == node ? it : list->byName.end();
 }
 
 bool isHardwareLinkName(const char* fieldName) {
@@ -134,13 +115,9 @@ void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex) {
     }
 }
 
-int32_t dbCreateRecord(dbCursor* cursor, const char* name) {
+int32_t dbPrepareNewRecord(dbCursor* cursor, int16_t recTypeIndex, const char* name,
+                           size_t length) {
     dbRoot* root = cursor->root;
-    const int16_t recTypeIndex = cursor->recTypeIndex;
-    if (name == nullptr) {
-        name = "";
-    }
-    const size_t length = std::strlen(name);
     if (length > RECORD_NAME_MAX) {
         return S_dbStatic_nameTooLong;
     }
@@ -161,20 +138,29 @@ int32_t dbCreateRecord(dbCursor* cursor, const char* name) {
     if (!list->records) {
         list->records = std::make_unique<ellList>();
     }
+    return 0;
+}
 
-    // The hint makes names that come in ascending order cost constant time.
-    const size_t before = list->byName.size();
-    const auto place =
-        list->byName.emplace_hint(list->byName.end(), std::string_view(name, length));
-    if (list->byName.size() == before) {
-        // Listed already under a name no lookup finds (one holding a
-        // period): the directory would refuse it too.
+int32_t dbCreateRecord(dbCursor* cursor, const char* name) {
+    dbRoot* root = cursor->root;
+    const int16_t recTypeIndex = cursor->recTypeIndex;
+    if (name == nullptr) {
+        name = "";
+    }
+    const size_t length = std::strlen(name);
+    if (const int32_t status = dbPrepareNewRecord(cursor, recTypeIndex, name, length);
+        status != 0) {
+        return status;
+    }
+    // Listed already under a name no lookup finds (one holding a period):
+    // the directory would refuse it too.
+    if (pvdFind(root, name) != nullptr) {
         errPrintf(-1, dbStaticSource, __LINE__, "Logic Err: Could not add to PVD");
         return -1;
     }
-    recNode* node = &place->node;
-    node->data = static_cast<uint8_t*>(dbAllocZero(1, des->recSize));
-    node->dataSize = des->recSize;
+    recList* list = dbRecordList(root, recTypeIndex);
+    recordStore& store = dbStoreOf(list);
+    recNode* node = store.makeRecord(dbRecordTypeDes(root, recTypeIndex)->recSize);
     node->recTypeIndex = recTypeIndex;
     dbFillRecordDefaults(root, node->data, recTypeIndex);
     // The name goes in last: a default of a field laid over it must not change it.
@@ -183,11 +169,12 @@ int32_t dbCreateRecord(dbCursor* cursor, const char* name) {
     // A record the directory refuses is not kept: a listed record that no
     // lookup finds could never be removed cleanly.
     if (pvdInsert(root, recTypeIndex, node) == nullptr) {
-        list->byName.erase(place);
+        store.release(node);
         errPrintf(-1, dbStaticSource, __LINE__, "Logic Err: Could not add to PVD");
         return -1;
     }
-    linkInOrder(list, place);
+    size_t left = 1;
+    dbInsertInOrder(list, 1, [&] { return left-- > 0 ? node : nullptr; });
 
     cursor->recTypeIndex = recTypeIndex;
     cursor->recNode = node;
@@ -200,12 +187,11 @@ int32_t dbRemoveRecord(dbCursor* cursor) {
         return -1;
     }
     pvdRemove(cursor->root, node);
-    if (recList* list = dbRecordList(cursor->root, node->recTypeIndex); list && list->records) {
-        const auto place = indexOf(list, node);
-        if (place != list->byName.end()) {
-            ellDelete(list->records.get(), &node->links);
-            list->byName.erase(place); // frees the data, then the node
-        }
+    if (recList* list = dbRecordList(cursor->root, node->recTypeIndex);
+        list && list->records && list->store && list->store->index.contains(node)) {
+        ellDelete(list->records.get(), &node->links);
+        list->store->index.erase(node);
+        list->store->release(node); // the data goes with the node's block
     }
     cursor->recNode = nullptr;
     cursor->fieldData = nullptr;
@@ -304,22 +290,17 @@ int32_t dbChangeRecordName(dbCursor* cursor, const char* newName) {
 
     dbRoot* root = cursor->root;
     recList* list = dbRecordList(root, node->recTypeIndex);
-    if (list == nullptr || !list->records) {
-        return S_dbStatic_noRecord;
-    }
-    const auto place = indexOf(list, node);
-    if (place == list->byName.end()) {
+    if (list == nullptr || !list->records || !list->store || !list->store->index.contains(node)) {
         return S_dbStatic_noRecord; // not a record of this root's lists
     }
     pvdRemove(root, node);
-    // Out of the index before its key changes, back in under the new one.
-    auto handle = list->byName.extract(place);
-    handle.value().setKey(std::string_view(newName, length));
+    // Out of the index and the list before its name changes, back in under the new one.
+    list->store->index.erase(node);
+    ellDelete(list->records.get(), &node->links);
     std::memcpy(node->data, newName, length + 1);
     const pvdEntry* entry = pvdInsert(root, node->recTypeIndex, node);
-    ellDelete(list->records.get(), &node->links);
-    const auto moved = list->byName.insert(std::move(handle));
-    linkInOrder(list, moved.position);
+    size_t left = 1;
+    dbInsertInOrder(list, 1, [&] { return left-- > 0 ? node : nullptr; });
     if (entry == nullptr) {
         errPrintf(-1, dbStaticSource, __LINE__, "Logic Err: Could not add to PVD");
         return -1;
@@ -337,17 +318,14 @@ void dbReleaseRecords(dbRoot* root) {
         return;
     }
     for (auto& list : root->recLists->lists) {
-        if (!list) {
+        if (!list || !list->records) {
             continue;
         }
-        if (list->records) {
-            while (list->records->first != nullptr) {
-                recNode* node = asRecord(list->records->first);
-                pvdRemove(root, node);
-                ellDelete(list->records.get(), &node->links);
-            }
+        while (list->records->first != nullptr) {
+            recNode* node = asRecord(list->records->first);
+            pvdRemove(root, node);
+            ellDelete(list->records.get(), &node->links);
         }
-        list->byName.clear(); // every node with its data
     }
-    root->recLists.reset();
+    root->recLists.reset(); // every list with its blocks of nodes and data
 }

@@ -128,3 +128,30 @@ sectionProblem sectionReader::problem() const {
                         sectionType_, failure_.empty() ? "malformed body" : failure_.c_str());
     return sectionProblem{S_sdr_outOfBounds, sectionType_, failureAt_, message};
 }
+
+bool sectionStream::read(void* into, size_t bytes) {
+    if (failed_ || bytes > remaining()) {
+        failed_ = true;
+        return false;
+    }
+    if (memory_ != nullptr) {
+        std::memcpy(into, memory_ + done_, bytes);
+    } else if (bytes > 0 && std::fread(into, 1, bytes, stream_) != bytes) {
+        failed_ = true;
+        return false;
+    }
+    done_ += static_cast<uint32_t>(bytes);
+    return true;
+}
+
+bool sectionStream::skip(size_t bytes) {
+    uint8_t scratch[4096];
+    while (bytes > 0) {
+        const size_t piece = std::min(bytes, sizeof scratch);
+        if (!read(scratch, piece)) {
+            return false;
+        }
+        bytes -= piece;
+    }
+    return true;
+}

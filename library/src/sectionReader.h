@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -180,4 +181,33 @@ class sectionReader {
     std::string failure_;            // what the first problem was, empty while none
     uint32_t failureAt_ = 0;         // its body offset
     uint64_t budget_ = body_.size(); // units the arrays may still cost
+};
+
+// A section body as it arrives from the file: read in pieces, in order, each
+// byte once, never beyond the length its header gives. A body whose stream
+// ends or fails early stays incomplete, which dbRead reports as a short body.
+class sectionStream {
+  public:
+    sectionStream(std::FILE* stream, uint32_t length) : stream_(stream), length_(length) {}
+    // A body that is already in memory whole.
+    explicit sectionStream(std::span<const uint8_t> bytes)
+        : memory_(bytes.data()), length_(static_cast<uint32_t>(bytes.size())) {}
+
+    uint32_t length() const { return length_; }
+    uint32_t remaining() const { return length_ - done_; }
+    bool complete() const { return done_ == length_; }
+
+    // The next bytes of the body, at most remaining(); false when the body
+    // cannot deliver them.
+    [[nodiscard]] bool read(void* into, size_t bytes);
+    // Reads the next bytes of the body and keeps none of them.
+    [[nodiscard]] bool skip(size_t bytes);
+    [[nodiscard]] bool skipRest() { return skip(remaining()); }
+
+  private:
+    std::FILE* stream_ = nullptr;
+    const uint8_t* memory_ = nullptr; // the body, when it is in memory
+    uint32_t length_;
+    uint32_t done_ = 0;
+    bool failed_ = false;
 };

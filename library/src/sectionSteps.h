@@ -110,11 +110,12 @@ struct recordSectionOutcome {
     std::vector<sectionProblem> imageReports;
 };
 
-// Takes a record section into root (type 1). With outcome, the image reports
-// are collected there instead of being reported. Returns the problem that
-// refuses the section, which then changes nothing.
-std::optional<sectionProblem> takeRecords(sectionBody& body, dbRoot& root,
-                                          recordSectionOutcome* outcome);
+// Takes a record section into root (type 1), reading body to its end. With
+// outcome, the image reports are collected there instead of being reported.
+// Returns the problem that refuses the section, which then changes nothing;
+// a body that stays incomplete is short, the caller's to report.
+std::optional<sectionProblem> takeRecordSection(sectionStream& body, dbRoot& root,
+                                                recordSectionOutcome* outcome);
 
 // Takes a summary section (type 12): the first one's text is kept, a later
 // one must start with it. Its position is checked by summaryPosition.

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,135 @@ TEST_F(recordSections, aMalformedSectionIsRefusedBeforeAnyRecordChanges) {
             << c.what << ": " << result.reports[0];
         EXPECT_EQ(namesOf(fresh.get(), AI), std::vector<std::string>{}) << c.what;
     }
+}
+
+// A refused or short section changes nothing, however far into it the
+// fault lies: neither the records it would overwrite nor those it would make.
+TEST_F(recordSections, aSectionIsAllOrNothing) {
+    auto file = definitions();
+    file.records(AI, aiSize, {aiImage("b", 2), aiImage("a", 1)});
+    ASSERT_EQ(readInto(root.get(), file).status, 0);
+
+    kymsdr::byteVector unterminated(aiSize, 'x');
+    const struct {
+        const char* what;
+        bool shortBody; // the header claims more than the file holds
+        int32_t status;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"refused",
+         false,
+         S_sdr_outOfBounds,
+         {source + "S_sdr_outOfBounds (32899093): dbRead: section type 1 refused: name of record "
+                   "image 3 does not end within 29 bytes",
+          source + "S_sdr_outOfBounds (32899093): dbRead: Warning: adj_fun failed"}},
+        {"short",
+         true,
+         S_sdr_readFail,
+         {source + "S_sdr_readFail (32899077): dbRead: Error reading file"}},
+    };
+    for (const auto& c : cases) {
+        kymsdr::fileBuilder later;
+        std::vector<kymsdr::byteVector> images = {aiImage("a", 10), aiImage("new", 3),
+                                                  aiImage("new", 4)};
+        if (!c.shortBody) {
+            images.push_back(unterminated);
+        }
+        later.records(AI, aiSize, images);
+        if (c.shortBody) {
+            later.last().length = static_cast<int32_t>(later.last().body.size()) + aiSize;
+        }
+        const auto result = readInto(root.get(), later);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.reports, c.reports) << c.what;
+        EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"a", "b"})) << c.what;
+        EXPECT_EQ(valueOf(root.get(), "a"), 1) << c.what;
+        EXPECT_EQ(valueOf(root.get(), "new"), -1) << c.what; // not in the directory either
+    }
+}
+
+// Enough records to fill several of the blocks a section is read into, with
+// empty slots and repeated names, so that the records made move down across
+// blocks; then sections that go into a full list one by one and in one pass.
+TEST_F(recordSections, manyRecordsKeepTheirOrderValuesAndNames) {
+    constexpr int count = 30000;
+    auto nameOf = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "r%05d", i);
+        return std::string(name);
+    };
+    std::map<std::string, double> expected;
+    std::vector<kymsdr::byteVector> images;
+    for (int i = 0; i < count; ++i) {
+        if (i % 7 == 3) {
+            images.emplace_back(aiSize, 0); // an empty slot
+            continue;
+        }
+        const int shuffled = (i * 7919) % count;
+        // Every eleventh image repeats the name of an earlier one.
+        const std::string name = nameOf(i % 11 == 5 ? (((i - 1) * 7919) % count) : shuffled);
+        images.push_back(aiImage(name, i));
+        expected[name] = i;
+    }
+    auto file = definitions();
+    file.records(AI, aiSize, images);
+    ASSERT_EQ(readInto(root.get(), file).status, 0);
+
+    auto expectRecords = [&](const char* when) {
+        std::vector<std::string> names;
+        for (const auto& [name, value] : expected) {
+            names.push_back(name);
+        }
+        ASSERT_EQ(namesOf(root.get(), AI), names) << when;
+        for (const auto& [name, value] : expected) {
+            ASSERT_EQ(valueOf(root.get(), name.c_str()), value) << when << ": " << name;
+        }
+    };
+    expectRecords("first section");
+
+    // Few beside the list: placed one by one. Then as many again: merged.
+    for (const int added : {40, 20000}) {
+        kymsdr::fileBuilder later;
+        std::vector<kymsdr::byteVector> more;
+        for (int i = 0; i < added; ++i) {
+            const std::string name = nameOf(i * 7) + (i % 2 == 0 ? "x" : "");
+            more.push_back(aiImage(name, -i));
+            expected[name] = -i; // new, or an overwritten record
+        }
+        later.records(AI, aiSize, more);
+        ASSERT_EQ(readInto(root.get(), later).status, 0);
+        expectRecords(added == 40 ? "a few more" : "many more");
+    }
+
+    // Records removed, made and renamed one at a time keep the same order.
+    dbCursor cursor;
+    dbInitCursor(root.get(), &cursor);
+    int step = 0;
+    for (auto it = expected.begin(); it != expected.end(); ++step) {
+        ASSERT_EQ(dbLookupRecord(&cursor, it->first.c_str()), 0);
+        if (step % 3 == 0) {
+            ASSERT_EQ(dbRemoveRecord(&cursor), 0);
+            it = expected.erase(it);
+            continue;
+        }
+        if (step % 5 == 0) {
+            const std::string renamed = "z" + it->first;
+            ASSERT_EQ(dbChangeRecordName(&cursor, renamed.c_str()), 0);
+            const double value = it->second;
+            it = expected.erase(it);
+            expected[renamed] = value;
+            continue;
+        }
+        ++it;
+    }
+    for (int i = 0; i < 50; ++i) {
+        cursor.recTypeIndex = AI;
+        const std::string name = "made" + std::to_string(i * 37 % 50);
+        ASSERT_EQ(dbCreateRecord(&cursor, name.c_str()), 0);
+        expected[name] = 1.5; // the default
+    }
+    dbFinishCursor(&cursor);
+    expectRecords("after single changes");
 }
 
 TEST_F(recordSections, recordsSmallerThanThePreambleLoad) {
