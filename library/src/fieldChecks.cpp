@@ -72,7 +72,7 @@ const char* checkReason(const dbCursor* cursor, const char* text, char* fixed, s
     switch (field->fieldType) {
     case DBF_STRING:
         if (std::strlen(text) >= static_cast<size_t>(field->size)) {
-            std::snprintf(fixed, fixedSize, "string to big. max=%hd", field->size);
+            (void)std::snprintf(fixed, fixedSize, "string to big. max=%hd", field->size);
             return fixed;
         }
         if (field->special == SPC_CALC) {
@@ -99,7 +99,7 @@ const char* checkReason(const dbCursor* cursor, const char* text, char* fixed, s
     case DBF_FLOAT:
     case DBF_DOUBLE: {
         char* end = nullptr;
-        std::strtod(text, &end);
+        (void)std::strtod(text, &end);
         return *end != '\0' ? "not a number" : nullptr;
     }
     case DBF_MENU_GLOBAL:
@@ -141,7 +141,7 @@ const char* dbCheckFieldText(dbCursor* cursor, const char* text) {
         buffer[0] = '\0';
         return nullptr;
     }
-    std::snprintf(buffer, TEXT_BUFFER_SIZE, "%s", reason);
+    (void)std::snprintf(buffer, TEXT_BUFFER_SIZE, "%s", reason);
     return buffer;
 }
 
@@ -199,7 +199,7 @@ const char* dbDescribeRange(dbCursor* cursor) {
             break;
         }
     }
-    std::snprintf(buffer, TEXT_BUFFER_SIZE, "%s", range);
+    (void)std::snprintf(buffer, TEXT_BUFFER_SIZE, "%s", range);
     return buffer;
 }
 

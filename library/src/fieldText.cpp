@@ -1,4 +1,5 @@
-// Field values as text: dbGetFieldText and its two formatting helpers.
+// Field values as text: dbGetFieldText, the cursor's text buffer and formatHex
+// (formatReal has a file of its own).
 //
 // Every text lands in the cursor's text buffer of TEXT_BUFFER_SIZE bytes and
 // is written with bounded copies or snprintf, so a value from a damaged file
@@ -11,13 +12,21 @@
 #include "linkValue.h"
 #include "sectionHandlers.h"
 
-#include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 namespace {
+
+// Formats into the text buffer (TEXT_BUFFER_SIZE bytes), cut to fit.
+[[gnu::format(printf, 2, 3)]] void printText(char* buffer, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    (void)std::vsnprintf(buffer, TEXT_BUFFER_SIZE, format, arguments);
+    va_end(arguments);
+}
 
 // Copies at most limit characters of text, stopping at its NUL, into buffer
 // (TEXT_BUFFER_SIZE bytes), cut to fit with its terminator.
@@ -56,8 +65,8 @@ int16_t pvFlag(uint8_t* link, linkNumber<int16_t> member) {
 // "record.FELD" of a PV link; the field name is always four characters.
 void writePvName(char* buffer, const uint8_t* link) {
     namespace pv = linkLayout::pv;
-    std::snprintf(buffer, TEXT_BUFFER_SIZE, "%.*s.%4.4s", memberLength(link, pv::pvName),
-                  linkTextOf(link, pv::pvName), linkTextOf(link, pv::pvField));
+    printText(buffer, "%.*s.%4.4s", memberLength(link, pv::pvName), linkTextOf(link, pv::pvName),
+              linkTextOf(link, pv::pvField));
 }
 
 // The text of an input or output link; false for a link type without one.
@@ -66,7 +75,6 @@ bool writeLinkText(char* buffer, uint8_t* link) {
     const auto text = [link](linkText member) {
         return std::pair{memberLength(link, member), linkTextOf(link, member)};
     };
-    const size_t size = TEXT_BUFFER_SIZE;
     switch (linkGet(link, layout::type)) {
     case CONSTANT:
         formatReal(linkGet(link, layout::constant::value), buffer, DOUBLE_PRECISION);
@@ -75,79 +83,77 @@ bool writeLinkText(char* buffer, uint8_t* link) {
         const int16_t processPassive = pvFlag(link, layout::pv::processPassive);
         const int16_t maximizeSeverity = pvFlag(link, layout::pv::maximizeSeverity);
         const auto [nameLength, name] = text(layout::pv::pvName);
-        std::snprintf(buffer, size, "%.*s.%4.4s %s %s", nameLength, name,
-                      linkTextOf(link, layout::pv::pvField), processPassive != 0 ? "PP" : "NPP",
-                      maximizeSeverity != 0 ? "MS" : "NMS");
+        printText(buffer, "%.*s.%4.4s %s %s", nameLength, name,
+                  linkTextOf(link, layout::pv::pvField), processPassive != 0 ? "PP" : "NPP",
+                  maximizeSeverity != 0 ? "MS" : "NMS");
         return true;
     }
     case VME_IO: {
         namespace vme = layout::vme;
         const auto [parmLength, parm] = text(vme::parm);
-        std::snprintf(buffer, size, "#C%d S%d @%.*s", shortOf(link, vme::card),
-                      shortOf(link, vme::signal), parmLength, parm);
+        printText(buffer, "#C%d S%d @%.*s", shortOf(link, vme::card), shortOf(link, vme::signal),
+                  parmLength, parm);
         return true;
     }
     case CAMAC_IO: {
         namespace camac = layout::camac;
         const auto [parmLength, parm] = text(camac::parameter);
-        std::snprintf(buffer, size, "#B%d C%d N%d A%d F%d @%.*s", shortOf(link, camac::branch),
-                      shortOf(link, camac::crate), shortOf(link, camac::station),
-                      shortOf(link, camac::subaddress), shortOf(link, camac::function), parmLength,
-                      parm);
+        printText(buffer, "#B%d C%d N%d A%d F%d @%.*s", shortOf(link, camac::branch),
+                  shortOf(link, camac::crate), shortOf(link, camac::station),
+                  shortOf(link, camac::subaddress), shortOf(link, camac::function), parmLength,
+                  parm);
         return true;
     }
     case AB_IO: {
         namespace ab = layout::ab;
         const auto [parmLength, parm] = text(ab::parm);
-        std::snprintf(buffer, size, "#L%d A%d C%d S%d F%d @%.*s", shortOf(link, ab::link),
-                      shortOf(link, ab::adapter), shortOf(link, ab::card),
-                      shortOf(link, ab::signal), shortOf(link, ab::plc_flag), parmLength, parm);
+        printText(buffer, "#L%d A%d C%d S%d F%d @%.*s", shortOf(link, ab::link),
+                  shortOf(link, ab::adapter), shortOf(link, ab::card), shortOf(link, ab::signal),
+                  shortOf(link, ab::plc_flag), parmLength, parm);
         return true;
     }
     case GPIB_IO: {
         namespace gpib = layout::gpib;
         const auto [parmLength, parm] = text(gpib::parm);
-        std::snprintf(buffer, size, "#L%d A%d @%.*s", shortOf(link, gpib::link),
-                      shortOf(link, gpib::addr), parmLength, parm);
+        printText(buffer, "#L%d A%d @%.*s", shortOf(link, gpib::link), shortOf(link, gpib::addr),
+                  parmLength, parm);
         return true;
     }
     case BITBUS_IO: {
         namespace bitbus = layout::bitbus;
         const auto [parmLength, parm] = text(bitbus::parm);
-        std::snprintf(buffer, size, "#L%u N%u P%u S%u @%.*s", byteOf(link, bitbus::link),
-                      byteOf(link, bitbus::node), byteOf(link, bitbus::port),
-                      byteOf(link, bitbus::signal), parmLength, parm);
+        printText(buffer, "#L%u N%u P%u S%u @%.*s", byteOf(link, bitbus::link),
+                  byteOf(link, bitbus::node), byteOf(link, bitbus::port),
+                  byteOf(link, bitbus::signal), parmLength, parm);
         return true;
     }
     case INST_IO: {
         const auto [parmLength, parm] = text(layout::inst::parm);
-        std::snprintf(buffer, size, "@%.*s", parmLength, parm);
+        printText(buffer, "@%.*s", parmLength, parm);
         return true;
     }
     case BBGPIB_IO: {
         namespace bbgpib = layout::bbgpib;
         const auto [parmLength, parm] = text(bbgpib::parm);
-        std::snprintf(buffer, size, "#L%u B%u G%u @%.*s", byteOf(link, bbgpib::link),
-                      byteOf(link, bbgpib::bbaddr), byteOf(link, bbgpib::gpibaddr), parmLength,
-                      parm);
+        printText(buffer, "#L%u B%u G%u @%.*s", byteOf(link, bbgpib::link),
+                  byteOf(link, bbgpib::bbaddr), byteOf(link, bbgpib::gpibaddr), parmLength, parm);
         return true;
     }
     case RF_IO: {
         namespace rf = layout::rf;
-        std::snprintf(buffer, size, "#R%d M%d D%d E%d", shortOf(link, rf::cryo),
-                      shortOf(link, rf::micro), shortOf(link, rf::dataset),
-                      shortOf(link, rf::element));
+        printText(buffer, "#R%d M%d D%d E%d", shortOf(link, rf::cryo), shortOf(link, rf::micro),
+                  shortOf(link, rf::dataset), shortOf(link, rf::element));
         return true;
     }
     case VXI_IO: {
         namespace vxi = layout::vxi;
         const auto [parmLength, parm] = text(vxi::parm);
         if (linkGet(link, vxi::addressing) == 0) {
-            std::snprintf(buffer, size, "#V%d C%d S%d @%.*s", shortOf(link, vxi::frame),
-                          shortOf(link, vxi::slot), shortOf(link, vxi::signal), parmLength, parm);
+            printText(buffer, "#V%d C%d S%d @%.*s", shortOf(link, vxi::frame),
+                      shortOf(link, vxi::slot), shortOf(link, vxi::signal), parmLength, parm);
         } else {
-            std::snprintf(buffer, size, "#V%d S%d @%.*s", shortOf(link, vxi::la),
-                          shortOf(link, vxi::signal), parmLength, parm);
+            printText(buffer, "#V%d S%d @%.*s", shortOf(link, vxi::la), shortOf(link, vxi::signal),
+                      parmLength, parm);
         }
         return true;
     }
@@ -333,146 +339,6 @@ void formatHex(uint32_t value, char* destination) {
     }
     for (; shift >= 0; shift -= 4) {
         *out++ = digits[(value >> shift) & 0xf];
-    }
-    *out = '\0';
-}
-
-// ---- Real numbers ----
-//
-// The text keeps P significant digits (6 at float precision, 14 at double),
-// with trailing zeros and a bare point dropped; a value within the integer
-// tolerance of a 32-bit integer is that integer. A final 8 or 9 at position P
-// or later that follows a run of 9s is carried into the digit before the run,
-// so "0.29999999999999" reads "0.30" and "9.99999999999999" reads "10".
-
-namespace {
-
-struct realPrecision {
-    double integerTolerance; // relative distance below which a value is an integer
-    int digits;              // P: the digit count of the conversions
-};
-
-constexpr realPrecision floatPrecision{1e-6, 6};
-constexpr realPrecision doublePrecision{1e-15, 14};
-
-// Cuts the digit text D (length characters) after its last kept digit and
-// carries into it where the rules ask; returns the new length and sets
-// leadingOne when the carry runs out of D's first digit.
-int trimDigits(char* digits, int length, int precision, bool& leadingOne) {
-    int i = length - 1;
-    bool carry = false;
-    while (i > 0) {
-        if (digits[i] == '.') {
-            --i; // the point goes with the zeros after it
-            break;
-        }
-        if (digits[i] == '0') {
-            --i;
-            continue;
-        }
-        if (!carry && (i < precision || digits[i] < '8')) {
-            break;
-        }
-        if (digits[i - 1] == '.') {
-            i -= carry ? 2 : 0;
-            break;
-        }
-        if (digits[i - 1] != '9') {
-            break;
-        }
-        --i;
-        carry = true;
-    }
-    if (i < 0) {
-        i = 0;
-    }
-    length = i + 1;
-    digits[length] = '\0';
-    if (carry) {
-        while (i > 0 && digits[i] == '9') {
-            digits[i--] = '0';
-        }
-        if (digits[i] == '9') {
-            leadingOne = true;
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-        }
-    }
-    return length;
-}
-
-} // namespace
-
-void formatReal(double value, char* destination, int32_t precisionKind) {
-    const realPrecision& precision =
-        precisionKind == FLOAT_PRECISION ? floatPrecision : doublePrecision;
-    // Not numbers and infinities are written as strtod reads them back.
-    if (std::isnan(value)) {
-        std::snprintf(destination, FORMAT_REAL_SIZE, "nan");
-        return;
-    }
-    if (std::isinf(value)) {
-        std::snprintf(destination, FORMAT_REAL_SIZE, "%s", value < 0 ? "-inf" : "inf");
-        return;
-    }
-    if (value == 0) {
-        std::snprintf(destination, FORMAT_REAL_SIZE, "0");
-        return;
-    }
-    const double truncated = std::trunc(value);
-    if (truncated >= -2147483648.0 && truncated <= 2147483647.0) {
-        const auto integer = static_cast<int32_t>(truncated);
-        if (std::fabs(value - integer) < precision.integerTolerance * std::fabs(value)) {
-            cvtLongToString(integer, destination);
-            return;
-        }
-    }
-
-    char* out = destination;
-    if (value < 0) {
-        *out++ = '-';
-    }
-    const double magnitude = std::fabs(value);
-    const int exponent = static_cast<int>(std::trunc(std::log10(magnitude)));
-    // Mantissa or fixed digits; the widest is "%.14e" of a three-digit exponent.
-    char digits[FORMAT_REAL_SIZE];
-    const char* exponentText = nullptr;
-    int places = precision.digits;
-    if (exponent > 6 || exponent < -2) {
-        std::snprintf(digits, sizeof digits, "%.*e", places, magnitude);
-        char* e = std::strchr(digits, 'e');
-        if (e == nullptr) {
-            *out = '\0';
-            errPrintf(-1, dbStaticSource, __LINE__, "logic error in real to string");
-            return;
-        }
-        *e = '\0';
-        exponentText = e + 1;
-    } else {
-        places = precision.digits - exponent > 0 ? precision.digits - exponent : 0;
-        std::snprintf(digits, sizeof digits, "%.*f", places, magnitude);
-    }
-
-    int length = static_cast<int>(std::strlen(digits));
-    bool leadingOne = false;
-    if (places > 0) {
-        length = trimDigits(digits, length, precision.digits, leadingOne);
-    }
-    if (leadingOne) {
-        *out++ = '1';
-    }
-    std::memcpy(out, digits, static_cast<size_t>(length));
-    out += length;
-    if (exponentText != nullptr) {
-        if (std::memchr(digits, '.', static_cast<size_t>(length)) == nullptr) {
-            *out++ = '.';
-            *out++ = '0';
-        }
-        *out++ = 'e';
-        const size_t exponentLength = std::strlen(exponentText);
-        std::memcpy(out, exponentText, exponentLength);
-        out += exponentLength;
     }
     *out = '\0';
 }

@@ -221,10 +221,10 @@ void showLine(const formLine& line, const uint8_t* link, char* value) {
         cvtCharToString(static_cast<int8_t>(link[line.offset]), value);
         break;
     case lineKind::flag:
-        std::strcpy(value, shortAt(link, line.offset) != 0 ? "Yes" : "No");
+        copyCut(value, shortAt(link, line.offset) != 0 ? "Yes" : "No", LINK_FORM_TEXT_SIZE - 1);
         break;
     case lineKind::dynamicFlag:
-        std::strcpy(value, shortAt(link, line.offset) == 0 ? "Yes" : "No");
+        copyCut(value, shortAt(link, line.offset) == 0 ? "Yes" : "No", LINK_FORM_TEXT_SIZE - 1);
         break;
     case lineKind::dynamicNumber:
         if (linkGet(link, layout::vxi::addressing) == 0) {
@@ -318,7 +318,7 @@ bool storeLine(const formLine& line, uint8_t* link, const char* text) {
 // Stores every line's text into link, in line order, and sets each message.
 void applyTexts(dbLinkForm* form, uint8_t* link, const char* const* texts) {
     const formTable& table = formFor(form->linkType);
-    for (int32_t i = 0; i < form->nLines && i < table.count; ++i) {
+    for (int32_t i = 0; i < form->nLines && i < table.count && table.lines != nullptr; ++i) {
         const char* text = texts[i] != nullptr ? texts[i] : "";
         const bool stored = storeLine(table.lines[i], link, text);
         copyCut(form->messages[i], stored ? "" : NOT_A_NUMBER, LINK_FORM_TEXT_SIZE - 1);
@@ -393,7 +393,7 @@ char** dbGetLinkFormValues(dbCursor* cursor) {
         return nullptr;
     }
     const formTable& table = formFor(form->linkType);
-    for (int32_t i = 0; i < form->nLines; ++i) {
+    for (int32_t i = 0; i < form->nLines && i < table.count && table.lines != nullptr; ++i) {
         showLine(table.lines[i], form->link, form->values[i]);
     }
     return form->values;

@@ -9,6 +9,7 @@
 // and then cut to the field's width, as the definition files' own tools did;
 // link texts are read in linkText.cpp.
 #include "dbStaticLib.h"
+#include "fieldValue.h"
 #include "linkText.h"
 #include "linkValue.h"
 #include "numberParse.h"
@@ -103,40 +104,11 @@ int32_t putText(dbCursor* cursor, const char* text) {
     return status;
 }
 
-// Entry index of a table whose count and entries the file gave: the index is a
-// 16-bit number, a negative one never matches, nor one past count or entries.
-template <typename Entries> auto tableEntry(uint32_t count, const Entries& entries, int16_t index) {
-    const auto slot = static_cast<uint32_t>(static_cast<int32_t>(index));
-    return slot < count && slot < entries.size() ? entries[slot].get() : nullptr;
-}
-
-// The menu of a menu field, or null when it is missing at any step.
-const choiceList* fieldMenu(const dbCursor* cursor) {
-    const dbRoot* root = cursor->root;
-    switch (cursor->fldDes->fieldType) {
-    case DBF_MENU_GLOBAL:
-        return root->globalMenus == nullptr
-                   ? nullptr
-                   : tableEntry(root->globalMenus->count, root->globalMenus->menus,
-                                cursor->fldDes->menuIndex);
-    case DBF_MENU_CONVERT:
-        return root->convMenu.get();
-    default: {
-        const recMenus* menus =
-            root->choiceRec == nullptr
-                ? nullptr
-                : tableEntry(root->choiceRec->count, root->choiceRec->types, cursor->recTypeIndex);
-        return menus == nullptr ? nullptr
-                                : tableEntry(menus->count, menus->menus, cursor->fldDes->menuIndex);
-    }
-    }
-}
-
 // The value holds 16 bits: a choice beyond them cannot be stored.
 constexpr uint32_t storableChoices = 65536;
 
 int32_t putMenuChoice(dbCursor* cursor, const char* text) {
-    const choiceList* menu = fieldMenu(cursor);
+    const choiceList* menu = dbFieldMenu(cursor);
     if (menu == nullptr) {
         return S_dbStatic_noMenu;
     }
@@ -153,11 +125,7 @@ int32_t putMenuChoice(dbCursor* cursor, const char* text) {
 }
 
 int32_t putDeviceChoice(dbCursor* cursor, const char* text) {
-    const dbRoot* root = cursor->root;
-    const devMenu* devices =
-        root->choiceDev == nullptr
-            ? nullptr
-            : tableEntry(root->choiceDev->count, root->choiceDev->types, cursor->recTypeIndex);
+    const devMenu* devices = dbRecordTypeDevices(cursor);
     if (devices == nullptr) {
         return S_dbStatic_noMenu;
     }

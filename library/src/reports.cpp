@@ -52,26 +52,26 @@ bool namedRecordType(dbCursor* cursor) {
 void listFields(dbCursor* cursor, int32_t skipDefaults) {
     constexpr int32_t promptedOnly = 1;
     if (dbGotoFirstField(cursor, promptedOnly) != 0) {
-        std::fputs("    No Fields\n", stdout);
+        (void)std::fputs("    No Fields\n", stdout);
         return;
     }
     do {
         if (skipDefaults != 0 && dbFieldAtDefault(cursor) != 0) {
             continue;
         }
-        std::printf("    %4s ", orEmpty(dbCurrentFieldName(cursor)));
-        std::printf("%s\n", orEmpty(dbGetFieldText(cursor)));
+        (void)std::printf("    %4s ", orEmpty(dbCurrentFieldName(cursor)));
+        (void)std::printf("%s\n", orEmpty(dbGetFieldText(cursor)));
     } while (dbGotoNextField(cursor, promptedOnly) == 0);
 }
 
 void listRecordType(dbCursor* cursor, int32_t skipDefaults) {
-    std::printf("record type: %s", dbGetRecTypeName(cursor));
+    (void)std::printf("record type: %s", dbGetRecTypeName(cursor));
     if (dbGotoFirstRecord(cursor) != 0) {
-        std::fputs("  No Records\n", stdout);
+        (void)std::fputs("  No Records\n", stdout);
         return;
     }
     do {
-        std::printf("\n  Record: %s\n", currentRecordName(cursor).c_str());
+        (void)std::printf("\n  Record: %s\n", currentRecordName(cursor).c_str());
         listFields(cursor, skipDefaults);
     } while (dbGotoNextRecord(cursor) == 0);
 }
@@ -165,15 +165,15 @@ void dbListRecords(dbRoot* root, const char* name, int32_t skipDefaults) {
     dbCursor* cursor = &report.cursor;
     const int32_t status = name != nullptr ? dbLookupRecType(cursor, name) : dbFirstRecType(cursor);
     if (status != 0 || !namedRecordType(cursor)) {
-        std::fputs("No record description\n", stdout);
-        std::fflush(stdout);
+        (void)std::fputs("No record description\n", stdout);
+        (void)std::fflush(stdout);
         return;
     }
     do {
         listRecordType(cursor, skipDefaults);
     } while (name == nullptr && dbNextRecType(cursor) == 0 && namedRecordType(cursor));
-    std::fputs("End of all Records\n", stdout);
-    std::fflush(stdout);
+    (void)std::fputs("End of all Records\n", stdout);
+    (void)std::fflush(stdout);
 }
 
 std::vector<dbHardwareLink> dbHardwareLinkTable(dbRoot* root) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ TEST(formatReal, doublePrecision) {
         {0.99999999999999, "1"},
         {9.99999999999999, "10"},
         {199.999999999999, "200"},
-        {99.999999999999, "100"},
+        {99.999999999999, "99.999999999999"}, // "%.13f" ends in a 0: no carry
         // Exponential forms; a carry leaves the exponent as it was.
         {12345678.9, "1.23456789e+07"},
         {2147483648.0, "2.147483648e+09"},
@@ -85,6 +86,12 @@ TEST(formatReal, floatPrecisionOfWidenedFloats) {
         {16777216.0f, "16777216"},
         {-0.1f, "-0.1"},
         {0.0011f, "0.0011"},
+        // A final 8 followed by the conversion's zeros is a digit of the value.
+        {0.00198f, "0.00198"},
+        {1.23498f, "1.23498"},
+        {0.95398f, "0.95398"},
+        // A final 8 that ends the conversion after a 9 is carried.
+        {1.234598f, "1.23460"},
         {std::numeric_limits<float>::infinity(), "inf"},
     };
     for (const auto& c : cases) {
@@ -98,6 +105,46 @@ TEST(formatReal, textsOfNonFiniteValuesReadBack) {
         EXPECT_EQ(std::strtod(real(value, DOUBLE_PRECISION).c_str(), nullptr), value);
     }
     EXPECT_TRUE(std::isnan(std::strtod(real(std::nan(""), DOUBLE_PRECISION).c_str(), nullptr)));
+}
+
+// The unit of a real-number text's last digit: 0.01 for "0.30", 1e21 for "10.0e+22".
+double unitOfLastDigit(const char* text) {
+    const char* e = std::strchr(text, 'e');
+    const char* point = std::strchr(text, '.');
+    const char* end = e != nullptr ? e : text + std::strlen(text);
+    const auto decimals = point != nullptr && point < end ? end - point - 1 : 0;
+    const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+    return std::pow(10.0, static_cast<double>(exponent - decimals));
+}
+
+// Any finite value's text fits its room, is right to its last digit, and
+// keeps the digits its precision promises; carries included.
+TEST(formatReal, everyTextReadsBackWithinItsLastDigit) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> decade(-4, 8);
+    const auto check = [](double value, int32_t kind, double relative) {
+        char text[FORMAT_REAL_SIZE + 8];
+        std::memset(text, '#', sizeof text);
+        formatReal(value, text, kind);
+        ASSERT_LT(strnlen(text, sizeof text), static_cast<size_t>(FORMAT_REAL_SIZE)) << value;
+        char* end = nullptr;
+        const double error = std::fabs(std::strtod(text, &end) - value);
+        ASSERT_EQ(*end, '\0') << text;
+        EXPECT_LE(error, unitOfLastDigit(text)) << std::hexfloat << value << " gave " << text;
+        EXPECT_LE(error, relative * std::fabs(value)) << std::hexfloat << value << " gave " << text;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double value = i % 2 == 0 ? std::bit_cast<double>(random())
+                                        : unit(random) * std::pow(10.0, decade(random));
+        if (std::isfinite(value)) {
+            check(value, DOUBLE_PRECISION, 2e-12);
+        }
+        const auto narrowed = static_cast<float>(value);
+        if (std::isfinite(narrowed)) {
+            check(narrowed, FLOAT_PRECISION, 2e-4);
+        }
+    }
 }
 
 TEST(formatHex, lowerCaseWithoutLeadingZeros) {

@@ -470,7 +470,7 @@ std::unique_ptr<dbRoot> loadLinkPlaces() {
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return root;
 }
 

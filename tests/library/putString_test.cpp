@@ -480,4 +480,77 @@ TEST_F(putString, everyLinkFieldTypeTakesLinkTexts) {
     }
 }
 
+// ---- The check and the store on the same texts ------------------------------------
+
+// Where the two differ it is by design: the check refuses a number outside the
+// field's range that the store cuts to the field's width, and accepts any link
+// text while the store refuses one that is too long.
+struct checkedCase {
+    const char* field;
+    std::string text;
+    const char* reason; // of dbCheckFieldText; null: acceptable
+    int32_t status;     // of dbPutString
+    const char* shown;  // the field's text afterwards; null: none
+};
+
+const checkedCase checkedCases[] = {
+    {"CHAR", "300", "must have -128<=value<=127", 0, "44"},
+    {"CHAR", "127", nullptr, 0, "127"},
+    {"CHAR", "-128", nullptr, 0, "-128"},
+    {"CHAR", "0x7f", nullptr, 0, "127"},
+    {"CHAR", "1.5", "not an integer number", S_dbStatic_badValue, "1"},
+    {"CHAR", "", nullptr, 0, "0"},
+    {"UCHR", "-1", "must have 0<=value<=255", 0, "255"},
+    {"SHRT", "99999999999", "must have -32768<=value<=32767", 0, "-1"},
+    {"USHR", "5 ", "not an integer number", S_dbStatic_badValue, "5"},
+    {"LONG", "99999999999", nullptr, 0, "2147483647"},
+    {"ULNG", "-1", nullptr, 0, "4294967295"},
+    {"ENUM", "65536", "must have 0<=value<=65535", 0, "0"},
+    {"DBL", "2.5", nullptr, 0, "2.5"},
+    {"DBL", "1.0x", "not a number", S_dbStatic_badValue, "1"},
+    {"FLT", "0.3", nullptr, 0, "0.3"},
+    {"TINY", "abc", nullptr, 0, "abc"},
+    {"TINY", "abcd", "string to big. max=4", S_dbStatic_badValue, "abc"},
+    {"CALC", "A+", "Illegal Calculation String", S_dbStatic_badValue, "A+"},
+    {"DESC", "A+", nullptr, 0, "A+"},
+    {"GMNU", "I/O Intr", nullptr, 0, "I/O Intr"},
+    {"GMNU", "event", "Not a valid menu choice", S_dbStatic_badValue, "Event"},
+    {"GEMP", "", "Not a valid menu choice", S_dbStatic_badValue, nullptr},
+    {"GBAD", "NO", "Menu not found", S_dbStatic_noMenu, nullptr},
+    {"CONV", "SLOPE", nullptr, 0, "SLOPE"},
+    {"RMNU", "Raw", nullptr, 0, "Raw"},
+    {"RBAD", "Raw", "Menu not found", S_dbStatic_noMenu, nullptr},
+    {"DTYP", "GPIB Meter", nullptr, 0, "GPIB Meter"},
+    {"DTYP", "GPIB meter", "Not a valid menu choice", S_dbStatic_badValue, "Soft Channel"},
+    {"INP", "rec.VAL PP", nullptr, 0, "rec.VAL  PP NMS"},
+    {"INP", std::string(80, 'r'), nullptr, S_dbStatic_badValue, "0"},
+    {"FLNK", "", nullptr, 0, "0"},
+    {"NOAC", "1", "Not a valid field type", S_dbStatic_badValue, nullptr},
+    {"ODDT", "1", "Not a valid field type", S_dbStatic_badValue, nullptr},
+};
+
+TEST_F(putString, checkAndStoreDifferOnlyWhereMeant) {
+    int row = 0;
+    for (const checkedCase& c : checkedCases) {
+        const std::string record = "row" + std::to_string(row++);
+        ASSERT_EQ(site.select(c.field, record.c_str()), 0) << c.field;
+        const char* reason = dbCheckFieldText(&cursor, c.text.c_str());
+        if (c.reason == nullptr) {
+            EXPECT_EQ(reason, nullptr) << c.field << " '" << c.text << "': " << reason;
+        } else {
+            EXPECT_STREQ(reason, c.reason) << c.field << " '" << c.text << "'";
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dbPutString(&cursor, c.text.c_str()), c.status)
+            << c.field << " '" << c.text << "'";
+        (void)testing::internal::GetCapturedStderr();
+        const char* shown = dbGetFieldText(&cursor);
+        if (c.shown == nullptr) {
+            EXPECT_EQ(shown, nullptr) << c.field << " '" << c.text << "'";
+        } else {
+            EXPECT_STREQ(shown, c.shown) << c.field << " '" << c.text << "'";
+        }
+    }
+}
+
 } // namespace

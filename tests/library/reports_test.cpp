@@ -116,14 +116,14 @@ std::unique_ptr<dbRoot> loadSite() {
     std::FILE* stream = kymsdr::openStream(siteBytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return root;
 }
 
 // What report writes on standard output, with file descriptor 1 sent to a
 // temporary file meanwhile.
 std::string standardOutputOf(const std::function<void()>& report) {
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     std::FILE* capture = std::tmpfile();
     EXPECT_NE(capture, nullptr);
     if (capture == nullptr) {
@@ -132,7 +132,7 @@ std::string standardOutputOf(const std::function<void()>& report) {
     const int saved = dup(STDOUT_FILENO);
     dup2(fileno(capture), STDOUT_FILENO);
     report();
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
 
@@ -141,7 +141,7 @@ std::string standardOutputOf(const std::function<void()>& report) {
     for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) {
         text.push_back(static_cast<char>(c));
     }
-    std::fclose(capture);
+    (void)std::fclose(capture);
     return text;
 }
 
@@ -158,7 +158,7 @@ std::string hardwareLinksOf(dbRoot* root) {
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
         text.push_back(static_cast<char>(c));
     }
-    std::fclose(file);
+    (void)std::fclose(file);
     return text;
 }
 
@@ -272,6 +272,31 @@ TEST(reports, hardwareLinkTable) {
               "VXI      #V7 S8 @x            GPIB Out             bo3                  \n");
 }
 
+// A LINR too narrow to hold 16 bits (here the last byte of the record's data)
+// asks for no conversion; its neighbour is never read.
+TEST(reports, aNarrowLinrAsksForNoConversion) {
+    kymsdr::recordTypeSpec narrow{.recSize = 83};
+    narrow.fields = {field("NAME", DBF_STRING, 0, 29, 0), field("DTYP", DBF_DEVICE, 30, 2),
+                     field("INP", DBF_INLINK, 32, 48), field("LINR", DBF_CHAR, 82, 1)};
+    kymsdr::fileBuilder file;
+    file.typeNames({std::nullopt, "narrow"});
+    file.recordDescriptions({std::nullopt, narrow});
+    file.deviceChoices(
+        {std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{VME_IO, "VME Adc"}}});
+    file.deviceSupport({std::nullopt, kymsdr::textList{"devVme"}});
+    file.summary("narrow");
+    file.records(
+        1, 83,
+        {kymsdr::recordImage(83).name("n1").link(32, kymsdr::vmeLink(1, 2, "")).u8(82, 5).bytes()});
+    std::unique_ptr<dbRoot> root(dbNewRoot());
+    std::FILE* stream = kymsdr::openStream(file.bytes());
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(dbRead(root.get(), stream), 0);
+    (void)std::fclose(stream);
+    EXPECT_EQ(hardwareLinksOf(root.get()),
+              "VME      #C1 S2 @             VME Adc              n1                   \n");
+}
+
 TEST(reports, aFullDiskShowsInTheStreamsErrorState) {
     std::unique_ptr<dbRoot> root = loadSite();
 
@@ -279,9 +304,9 @@ TEST(reports, aFullDiskShowsInTheStreamsErrorState) {
     ASSERT_NE(full, nullptr);
     dbListHardwareLinks(root.get(), full);
     EXPECT_NE(std::ferror(full), 0);
-    std::fclose(full);
+    (void)std::fclose(full);
 
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     const int device = open("/dev/full", O_WRONLY);
     ASSERT_GE(device, 0);
     const int saved = dup(STDOUT_FILENO);

@@ -161,7 +161,7 @@ std::unique_ptr<dbRoot> load() {
         return nullptr;
     }
     const int32_t status = dbRead(root.get(), stream);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     EXPECT_EQ(status, 0);
     return status == 0 ? std::move(root) : nullptr;
 }
