@@ -61,7 +61,6 @@ pendingRecords::pendingRecords(uint32_t count, int32_t recSize, bool holdsData)
     if (!holdsData) {
         perBlock_ = 0;
     }
-    adoptedImages_.assign((size_t{count} + 63) / 64, 0);
 }
 
 bool pendingRecords::readPiece(sectionStream& body) {
@@ -104,7 +103,10 @@ void pendingRecords::orderNames() {
     if (perBlock_ == 0) {
         return; // nothing will be adopted
     }
+    // Sized by what was read, never by what a header claims.
+    adoptedImages_.assign((size_t{read_} + 63) / 64, 0);
     std::vector<nameKey> keys;
+    keys.reserve(read_);
     for (uint32_t k = 0; k < read_; ++k) {
         const std::span<const uint8_t> bytes = image(k);
         if (bytes[0] == '\0') {
