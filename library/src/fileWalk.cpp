@@ -75,7 +75,8 @@ class fileWalker {
     void takeSection(int16_t type, sectionBody& body);
     template <typename Member>
     void takeDefinitionSection(const definitionSection<Member>& section, sectionBody& body);
-    void takeRecordSection(sectionBody& body);
+    // Record sections are read as they arrive, here straight from the file's bytes.
+    void takeRecordSection();
     void takeSummarySection(sectionBody& body);
 
     // " (section i)" for the section that filled type, or nothing when none did.
@@ -143,7 +144,11 @@ void fileWalker::run() {
             if (const auto found = handlerProblem(header)) {
                 refuse(*found, offset + headerTypeAt);
             } else {
-                sectionBody body(bytes_ + bodyStart_, bytes_ + end);
+                // Only the definition and summary sections are kept whole.
+                sectionBody body;
+                if (header.type != SDR_RECORDS) {
+                    body.assign(bytes_ + bodyStart_, bytes_ + end);
+                }
                 current().typeNames = root_.recType.get();
                 takeSection(header.type, body);
                 if (header.type == SDR_ALLSUMS && current().fate == dbSectionFate::loaded) {
@@ -171,7 +176,7 @@ void fileWalker::takeSection(int16_t type, sectionBody& body) {
     case SDR_TYPENAMES:
         return takeDefinitionSection(typeNamesSection, body);
     case SDR_RECORDS:
-        return takeRecordSection(body);
+        return takeRecordSection();
     case SDR_RECDES:
         return takeDefinitionSection(recordDescriptionsSection, body);
     case SDR_SKIPPED:
@@ -229,9 +234,9 @@ void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
     walk_.setAside.push_back(std::move(aside));
 }
 
-void fileWalker::takeRecordSection(sectionBody& body) {
+void fileWalker::takeRecordSection() {
     recordSectionOutcome outcome;
-    sectionStream stream(body);
+    sectionStream stream(std::span<const uint8_t>(bytes_ + bodyStart_, bodyLength_));
     const auto found = ::takeRecordSection(stream, root_, &outcome);
     current().contents = dbRecordSectionFacts{outcome.recSize, outcome.recTypeIndex, outcome.images,
                                               outcome.records};
