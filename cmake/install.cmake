@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # A new program of the suite adds its target here and its page to man/.
-set(KYM_PROGRAMS darrow tobrin mevask quernel pellum ostrel)
+set(KYM_PROGRAMS darrow tobrin mevask quernel pellum ostrel orvane)
 install(TARGETS ${KYM_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Headers go to include/kym/, so that names such as postfix.h stay out of the

@@ -9,6 +9,8 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 command -v python3 >/dev/null || need+=(python3)
+[ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # Installation tests: the manual page linter, pkg-config, and the Debian
 # package tools (dpkg-shlibdeps and the file utility the package build uses).
 command -v mandoc >/dev/null || need+=(mandoc)

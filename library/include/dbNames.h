@@ -12,6 +12,13 @@ extern const char* const globalMenuNames[GLOBAL_MENU_COUNT];
 // and anything outside 0 to 15).
 const char* linkTypeName(int32_t linkType);
 
+// The constant naming a section type (SDR_TYPENAMES for 0), or null outside 0 to 13.
+const char* sectionTypeName(int32_t sectionType);
+
+// The constant naming a field type code (DBF_MENU_GLOBAL for 10), or null
+// outside 0 to 17.
+const char* fieldTypeCodeName(int32_t fieldType);
+
 // A choice identifier: prefix followed by the choice text in which every
 // character that is not an ASCII letter or digit (bytes above 127 included)
 // has become "_". The whole text is kept, however long.

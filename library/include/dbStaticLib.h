@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 // ---- Allocation and the root --------------------------------------------------
 
@@ -220,6 +222,17 @@ void dbListRecords(dbRoot* root, const char* name, int32_t skipDefaults);
 // Writes one line per record with a hardware link to file: bus, link, device,
 // record and conversion. A failed write shows in file's error state.
 void dbListHardwareLinks(dbRoot* root, FILE* file);
+
+// One line of the hardware link table.
+struct dbHardwareLink {
+    std::string bus;        // the bus label of the link's type ("VME")
+    std::string link;       // the link's address text
+    std::string device;     // the text of the record's DTYP
+    std::string record;     // the record's name
+    std::string conversion; // "cvt(" EGUL EGUH ")" when LINR asks for one, else empty
+};
+// The lines dbListHardwareLinks writes, in the same order.
+std::vector<dbHardwareLink> dbHardwareLinkTable(dbRoot* root);
 
 // ---- Record-name directory ----------------------------------------------------------------
 

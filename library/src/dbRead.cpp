@@ -1,13 +1,7 @@
 // The reader of binary definition files.
 //
-// A file is a plain sequence of sections, each a 16-byte header and a body:
-//
-//   offset  size  field
-//        0     4  magic    DBMAGIC, the bytes 00 43 4F 49
-//        4     4  length   signed number of body bytes that follow
-//        8     2  type     signed section type, 0 to 13
-//       10     6  reserved
-//
+// A file is a plain sequence of sections, each a 16-byte header (fileSteps.h)
+// and a body.
 // All numbers are little-endian; sections follow each other without padding.
 // Inside a body, structures refer to each other by 32-bit offsets from the
 // body's first byte, and 0 marks an empty entry where one may be empty. The
@@ -19,9 +13,13 @@
 // A record section is the one body not read whole: its handler takes it in
 // pieces as it arrives (recordSection.cpp), so that a file of a million
 // records is not held in memory beside the records made from it.
+// The checks of this loop and of the handlers are shared with the diagnostic
+// walk (fileWalk.cpp), which collects every problem instead of stopping.
 #include "dbStaticLib.h"
+#include "fileSteps.h"
 #include "sectionHandlers.h"
 #include "sectionReader.h"
+#include "sectionSteps.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t headerSize = 16;
 // Bodies are read in pieces of at most this size, so that a header that
 // claims a huge length costs no more memory than the file really holds.
 constexpr size_t readPiece = size_t{1} << 20;
@@ -78,8 +75,9 @@ bool readBody(sectionStream& stream, sectionBody& body) {
 
 // Reads the body and hands it to the section's handler. False when the body
 // is short; else status is 0 or the reported status of a failure.
-bool handleSection(const sectionEntry& entry, sectionStream& stream, dbRoot* root,
+bool handleSection(const sectionHeader& header, sectionStream& stream, dbRoot* root,
                    int32_t& status) {
+    const sectionEntry& entry = adjTable[static_cast<size_t>(header.type)];
     if (entry.streamed != nullptr) {
         status = entry.streamed(stream, root);
         if (!stream.complete()) {
@@ -90,9 +88,8 @@ bool handleSection(const sectionEntry& entry, sectionStream& stream, dbRoot* roo
         if (!readBody(stream, body)) {
             return false;
         }
-        if (entry.whole == nullptr) {
-            status =
-                failWith(S_sdr_noSdrType, __LINE__, "dbRead: Warning: S_sdr_noSdrType not found");
+        if (const auto problem = handlerProblem(header)) {
+            status = reportProblem(*problem);
             return true;
         }
         status = entry.whole(std::move(body), root);
@@ -113,44 +110,36 @@ int32_t dbRead(dbRoot* root, FILE* stream) {
     }
 
     for (;;) {
-        std::array<uint8_t, headerSize> headerBytes;
-        const size_t got = std::fread(headerBytes.data(), 1, headerSize, stream);
-        if (got < headerSize) {
+        std::array<uint8_t, sectionHeaderSize> headerBytes;
+        const size_t got = std::fread(headerBytes.data(), 1, sectionHeaderSize, stream);
+        if (got < sectionHeaderSize) {
             if (std::feof(stream) != 0 && std::ferror(stream) == 0) {
                 break; // end of file, a trailing fragment included
             }
             return failWith(S_sdr_readFail, __LINE__, "dbRead: READHEADER");
         }
-        position += headerSize;
+        position += sectionHeaderSize;
 
-        const auto header = structView<headerSize>::whole(headerBytes);
-        if (header.u32<0>() != DBMAGIC) {
-            return failWith(S_sdr_badMagic, __LINE__, "dbRead: READHEADER - wrong DBMAGIC");
+        const sectionHeader header = decodeSectionHeader(headerBytes);
+        if (const auto problem = headerProblem(header)) {
+            return reportProblem(*problem);
         }
-        const int32_t length = header.i32<4>();
-        const int16_t type = header.i16<8>();
-        if (type < 0 || type >= SDR_NTYPES) {
-            return failWith(S_sdr_badType, __LINE__, "dbRead: READHEADER - bad type");
+        if (header.length <= 0) {
+            return reportProblem(bodyReadProblem(header));
         }
-
-        if (length <= 0) {
-            return failWith(S_sdr_readFail, __LINE__, "dbRead: Error reading file");
-        }
-        sectionStream body(stream, static_cast<uint32_t>(length));
+        sectionStream body(stream, static_cast<uint32_t>(header.length));
         int32_t status = 0;
-        if (!handleSection(adjTable[static_cast<size_t>(type)], body, root, status)) {
-            return failWith(S_sdr_readFail, __LINE__, "dbRead: Error reading file");
+        if (!handleSection(header, body, root, status)) {
+            return reportProblem(bodyReadProblem(header));
         }
         if (status != 0) {
             return status;
         }
-        position += length;
+        position += header.length;
 
-        if (type == SDR_ALLSUMS) {
-            if (root->sumPos == 0) {
-                root->sumPos = static_cast<int32_t>(position);
-            } else if (position != root->sumPos) {
-                return failWith(S_sdr_sumMismatch, __LINE__, "dbRead: SDR_ALLSUMS error");
+        if (header.type == SDR_ALLSUMS) {
+            if (const auto problem = summaryPosition(*root, position)) {
+                return reportProblem(*problem);
             }
         }
         if (oneSection) {

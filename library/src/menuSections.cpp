@@ -127,16 +127,16 @@ std::unique_ptr<devMenuTable> decodeDeviceChoices(sectionReader& reader, const d
     return table;
 }
 
-constexpr definitionSection<globalMenuTable> globalMenusSection{
-    SDR_GLOBALMENUS, &dbRoot::globalMenus, decodeGlobalMenus};
-constexpr definitionSection<choiceList> convMenuSection{SDR_CONVMENU, &dbRoot::convMenu,
-                                                        decodeConvMenu};
-constexpr definitionSection<recMenusTable> recordTypeMenusSection{SDR_RECMENUS, &dbRoot::choiceRec,
-                                                                  decodeRecordTypeMenus};
-constexpr definitionSection<devMenuTable> deviceChoicesSection{SDR_DEVMENUS, &dbRoot::choiceDev,
-                                                               decodeDeviceChoices};
-
 } // namespace
+
+const definitionSection<globalMenuTable> globalMenusSection{SDR_GLOBALMENUS, &dbRoot::globalMenus,
+                                                            decodeGlobalMenus};
+const definitionSection<choiceList> convMenuSection{SDR_CONVMENU, &dbRoot::convMenu,
+                                                    decodeConvMenu};
+const definitionSection<recMenusTable> recordTypeMenusSection{SDR_RECMENUS, &dbRoot::choiceRec,
+                                                              decodeRecordTypeMenus};
+const definitionSection<devMenuTable> deviceChoicesSection{SDR_DEVMENUS, &dbRoot::choiceDev,
+                                                           decodeDeviceChoices};
 
 int32_t adj_globalMenus(sectionBody body, dbRoot* root) {
     return loadDefinition(globalMenusSection, body, root);

@@ -19,6 +19,31 @@ const char* linkTypeName(int32_t linkType) {
     return names[static_cast<size_t>(linkType)];
 }
 
+const char* sectionTypeName(int32_t sectionType) {
+    static constexpr std::array<const char*, 14> names = {
+        "SDR_TYPENAMES", "SDR_RECORDS",  "SDR_RECDES",   "SDR_SKIPPED",    "SDR_GLOBALMENUS",
+        "SDR_CONVMENU",  "SDR_RECMENUS", "SDR_DEVMENUS", "SDR_DEVSUP",     "SDR_VALTABLES",
+        "SDR_DRIVERS",   "SDR_RECSUP",   "SDR_ALLSUMS",  "SDR_UNASSIGNED",
+    };
+    if (sectionType < 0 || sectionType >= static_cast<int32_t>(names.size())) {
+        return nullptr;
+    }
+    return names[static_cast<size_t>(sectionType)];
+}
+
+const char* fieldTypeCodeName(int32_t fieldType) {
+    static constexpr std::array<const char*, 18> names = {
+        "DBF_STRING",      "DBF_CHAR",         "DBF_UCHAR",       "DBF_SHORT",  "DBF_USHORT",
+        "DBF_LONG",        "DBF_ULONG",        "DBF_FLOAT",       "DBF_DOUBLE", "DBF_ENUM",
+        "DBF_MENU_GLOBAL", "DBF_MENU_CONVERT", "DBF_MENU_RECORD", "DBF_DEVICE", "DBF_INLINK",
+        "DBF_OUTLINK",     "DBF_FWDLINK",      "DBF_NOACCESS",
+    };
+    if (fieldType < 0 || fieldType >= static_cast<int32_t>(names.size())) {
+        return nullptr;
+    }
+    return names[static_cast<size_t>(fieldType)];
+}
+
 std::string choiceIdentifier(const char* prefix, const char* choiceText) {
     std::string identifier = prefix;
     for (const char* c = choiceText; *c != '\0'; ++c) {

@@ -40,10 +40,21 @@ namespace {
 constexpr uint32_t preambleSize = 24;
 constexpr uint32_t nameBytes = RECORD_NAME_MAX + 1;
 
-void reportImage(const char* format, const char* name) {
+// A report about one image, the record's name in it.
+std::string namedReport(const char* format, const char* name) {
     char text[160];
     (void)std::snprintf(text, sizeof text, format, name); // a name of at most 28 characters
-    errPrintf(-1, dbStaticSource, __LINE__, text);
+    return text;
+}
+
+// An image that was skipped, overwritten or not created: collected with
+// outcome, else reported as dbRead reports it.
+void imageReport(recordSectionOutcome* outcome, uint32_t at, const std::string& text) {
+    if (outcome != nullptr) {
+        outcome->imageReports.push_back(sectionProblem{-1, SDR_RECORDS, at, text});
+    } else {
+        errPrintf(-1, dbStaticSource, __LINE__, text.c_str());
+    }
 }
 
 void copyImage(recNode* node, std::span<const uint8_t> image) {
@@ -55,7 +66,8 @@ void copyImage(recNode* node, std::span<const uint8_t> image) {
 // The body is read to its end in every case.
 std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& root,
                                                 std::optional<pendingRecords>& pending,
-                                                int16_t& recTypeIndex) {
+                                                int16_t& recTypeIndex,
+                                                recordSectionOutcome& facts) {
     if (auto missing = missingPrerequisite(root, SDR_RECORDS)) {
         return missing;
     }
@@ -71,6 +83,8 @@ std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& roo
     }
     const int32_t recSize = preamble->i32<8>();
     const int32_t sectionType = preamble->i32<12>();
+    facts.recSize = recSize;
+    facts.recTypeIndex = sectionType;
     if (recSize < 1) {
         reader.fail(8, "record size " + std::to_string(recSize) + " is not positive");
         return reader.problem();
@@ -97,6 +111,7 @@ std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& roo
 
     // Without a description no record can be made: the names are enough.
     pending.emplace(imageBytes / imageSize, recSize, des != nullptr);
+    facts.images = pending->count();
     const uint32_t nameSpan = std::min(imageSize, nameBytes);
     while (pending->read() < pending->count()) {
         const uint32_t first = pending->read();
@@ -119,7 +134,8 @@ std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& roo
 // Takes the images of a read and checked section in file order: a name the
 // root has is overwritten (the same record type) or skipped (another), any
 // other makes a new record as dbCreateRecord would.
-void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex) {
+void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
+                 recordSectionOutcome& facts, recordSectionOutcome* outcome) {
     pending.orderNames();
     dbCursor cursor;
     dbInitCursor(root, &cursor);
@@ -128,22 +144,26 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex) {
         if (image[0] == '\0') {
             continue;
         }
+        ++facts.records;
+        const uint32_t at = preambleSize + k * static_cast<uint32_t>(image.size());
         const auto* name = reinterpret_cast<const char*>(image.data());
         // The whole name, so that a name holding a period is never taken for
         // another record's field.
         if (const pvdEntry* existing = pvdFind(root, name); existing != nullptr) {
             if (existing->recTypeIndex != recTypeIndex) {
-                reportImage("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", name);
+                imageReport(
+                    outcome, at,
+                    namedReport("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", name));
                 continue;
             }
             copyImage(existing->node, image);
-            reportImage("dbRead: adj_dbRecords: record (%s) overwritten ", name);
+            imageReport(outcome, at,
+                        namedReport("dbRead: adj_dbRecords: record (%s) overwritten ", name));
             continue;
         }
         if (dbPrepareNewRecord(&cursor, recTypeIndex, name, std::strlen(name)) != 0 ||
             pending.adopt(root, k, recTypeIndex) == nullptr) {
-            errPrintf(-1, dbStaticSource, __LINE__,
-                      "dbRead: adj_dbRecords: dbCreateRecord  failed");
+            imageReport(outcome, at, "dbRead: adj_dbRecords: dbCreateRecord  failed");
         }
     }
     dbFinishCursor(&cursor);
@@ -154,18 +174,27 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex) {
 
 } // namespace
 
-int32_t adj_dbRecords(sectionStream& body, dbRoot* root) {
+std::optional<sectionProblem> takeRecordSection(sectionStream& body, dbRoot& root,
+                                                recordSectionOutcome* outcome) {
+    recordSectionOutcome scratch;
+    recordSectionOutcome& facts = outcome != nullptr ? *outcome : scratch;
     std::optional<pendingRecords> pending;
     int16_t recTypeIndex = 0;
-    const std::optional<sectionProblem> problem =
-        readRecordSection(body, *root, pending, recTypeIndex);
+    std::optional<sectionProblem> problem =
+        readRecordSection(body, root, pending, recTypeIndex, facts);
     if (problem || !body.complete()) {
-        pending.reset(); // nothing read is kept
-        if (!body.skipRest() || !problem) {
-            return S_sdr_readFail; // a short body: dbRead says so
-        }
-        return reportProblem(*problem);
+        pending.reset();       // nothing read is kept
+        (void)body.skipRest(); // a body that stays short is the caller's to report
+        return problem;
     }
-    takeRecords(root, *pending, recTypeIndex);
-    return 0;
+    takeRecords(&root, *pending, recTypeIndex, facts, outcome);
+    return std::nullopt;
+}
+
+int32_t adj_dbRecords(sectionStream& body, dbRoot* root) {
+    const std::optional<sectionProblem> problem = takeRecordSection(body, *root, nullptr);
+    if (!body.complete()) {
+        return S_sdr_readFail; // a short body: dbRead says so
+    }
+    return problem ? reportProblem(*problem) : 0;
 }

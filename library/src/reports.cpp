@@ -140,20 +140,22 @@ std::string conversionText(dbCursor* cursor) {
     return text + ")";
 }
 
-// Writes the record's line when it has a hardware link and a device field.
-void listHardwareLink(dbCursor* cursor, FILE* file) {
+// The record's line of the hardware link table, when it has a hardware link
+// and a device field.
+bool hardwareLinkOf(dbCursor* cursor, dbHardwareLink& line) {
     const char* label = firstHardwareLink(cursor);
     if (label == nullptr) {
-        return;
+        return false;
     }
-    const std::string link = fieldText(cursor);
+    line.link = fieldText(cursor);
     if (dbFindField(cursor, "DTYP") != 0) {
-        return;
+        return false;
     }
-    const std::string device = fieldText(cursor);
-    const std::string conversion = conversionText(cursor);
-    (void)std::fprintf(file, "%-8s %-20s %-20s %-20s %-s\n", label, link.c_str(), device.c_str(),
-                       currentRecordName(cursor).c_str(), conversion.c_str());
+    line.bus = label;
+    line.device = fieldText(cursor);
+    line.conversion = conversionText(cursor);
+    line.record = currentRecordName(cursor);
+    return true;
 }
 
 } // namespace
@@ -174,16 +176,29 @@ void dbListRecords(dbRoot* root, const char* name, int32_t skipDefaults) {
     (void)std::fflush(stdout);
 }
 
-void dbListHardwareLinks(dbRoot* root, FILE* file) {
-    if (file == nullptr) {
-        return;
-    }
+std::vector<dbHardwareLink> dbHardwareLinkTable(dbRoot* root) {
+    std::vector<dbHardwareLink> table;
     reportCursor report(root);
     dbCursor* cursor = &report.cursor;
     for (int32_t status = dbFirstRecType(cursor); status == 0; status = dbNextRecType(cursor)) {
         for (int32_t more = dbGotoFirstRecord(cursor); more == 0; more = dbGotoNextRecord(cursor)) {
-            listHardwareLink(cursor, file);
+            if (dbHardwareLink line; hardwareLinkOf(cursor, line)) {
+                table.push_back(std::move(line));
+            }
         }
+    }
+    return table;
+}
+
+void dbListHardwareLinks(dbRoot* root, FILE* file) {
+    if (file == nullptr) {
+        return;
+    }
+    for (const dbHardwareLink& line : dbHardwareLinkTable(root)) {
+        // A failed write shows in the stream's error state, which the caller reads.
+        (void)std::fprintf(file, "%-8s %-20s %-20s %-20s %-s\n", line.bus.c_str(),
+                           line.link.c_str(), line.device.c_str(), line.record.c_str(),
+                           line.conversion.c_str());
     }
     (void)std::fflush(file);
 }

@@ -134,7 +134,9 @@ bool sectionStream::read(void* into, size_t bytes) {
         failed_ = true;
         return false;
     }
-    if (bytes > 0 && std::fread(into, 1, bytes, stream_) != bytes) {
+    if (memory_ != nullptr) {
+        std::memcpy(into, memory_ + done_, bytes);
+    } else if (bytes > 0 && std::fread(into, 1, bytes, stream_) != bytes) {
         failed_ = true;
         return false;
     }

@@ -189,6 +189,9 @@ class sectionReader {
 class sectionStream {
   public:
     sectionStream(std::FILE* stream, uint32_t length) : stream_(stream), length_(length) {}
+    // A body that is already in memory whole.
+    explicit sectionStream(std::span<const uint8_t> bytes)
+        : memory_(bytes.data()), length_(static_cast<uint32_t>(bytes.size())) {}
 
     uint32_t length() const { return length_; }
     uint32_t remaining() const { return length_ - done_; }
@@ -202,7 +205,8 @@ class sectionStream {
     [[nodiscard]] bool skipRest() { return skip(remaining()); }
 
   private:
-    std::FILE* stream_;
+    std::FILE* stream_ = nullptr;
+    const uint8_t* memory_ = nullptr; // the body, when it is in memory
     uint32_t length_;
     uint32_t done_ = 0;
     bool failed_ = false;

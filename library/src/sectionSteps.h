@@ -85,3 +85,44 @@ bool decodeEntries(const arrayView<uint32_t>& offsets, std::vector<std::unique_p
     }
     return true;
 }
+
+// ---- Every section type's step, for a walk that takes them as dbRead does ----
+
+// The definition sections, one per type; their handlers are loadDefinition of these.
+extern const definitionSection<recTypeTable> typeNamesSection;         // 0
+extern const definitionSection<recDesTable> recordDescriptionsSection; // 2
+extern const definitionSection<globalMenuTable> globalMenusSection;    // 4
+extern const definitionSection<choiceList> convMenuSection;            // 5
+extern const definitionSection<recMenusTable> recordTypeMenusSection;  // 6
+extern const definitionSection<devMenuTable> deviceChoicesSection;     // 7
+extern const definitionSection<devSupTable> deviceSupportSection;      // 8
+extern const definitionSection<valTableList> namedTablesSection;       // 9
+extern const definitionSection<driverTable> driversSection;            // 10
+
+// What a record section held and what became of its images.
+struct recordSectionOutcome {
+    int32_t recSize = 0;      // R, once the preamble could be read
+    int32_t recTypeIndex = 0; // as the section gives it, once the preamble could be read
+    uint32_t images = 0;      // whole images, once they were found to fill the body
+    uint32_t records = 0;     // images that are not empty slots
+    // The reports of images that were skipped, overwritten or not created,
+    // each at its image's body offset (status -1), in image order.
+    std::vector<sectionProblem> imageReports;
+};
+
+// Takes a record section into root (type 1), reading body to its end. With
+// outcome, the image reports are collected there instead of being reported.
+// Returns the problem that refuses the section, which then changes nothing;
+// a body that stays incomplete is short, the caller's to report.
+std::optional<sectionProblem> takeRecordSection(sectionStream& body, dbRoot& root,
+                                                recordSectionOutcome* outcome);
+
+// Takes a summary section (type 12): the first one's text is kept, a later
+// one must start with it. Its position is checked by summaryPosition.
+std::optional<sectionProblem> takeSummary(sectionBody& body, dbRoot& root);
+
+// A record support section (type 11) is never valid: it is reported with
+// the problem's status (S_sdr_badType), and its handler returns
+// recordSupportStatus, which dbRead returns.
+sectionProblem recordSupportRefusal();
+constexpr int32_t recordSupportStatus = -1;

@@ -110,14 +110,13 @@ std::unique_ptr<driverTable> decodeDrivers(sectionReader& reader, const dbRoot& 
     return table;
 }
 
-constexpr definitionSection<devSupTable> deviceSupportSection{SDR_DEVSUP, &dbRoot::devSup,
-                                                              decodeDeviceSupport};
-constexpr definitionSection<valTableList> namedTablesSection{SDR_VALTABLES, &dbRoot::valTables,
-                                                             decodeNamedTables};
-constexpr definitionSection<driverTable> driversSection{SDR_DRIVERS, &dbRoot::drvTable,
-                                                        decodeDrivers};
-
 } // namespace
+
+const definitionSection<devSupTable> deviceSupportSection{SDR_DEVSUP, &dbRoot::devSup,
+                                                          decodeDeviceSupport};
+const definitionSection<valTableList> namedTablesSection{SDR_VALTABLES, &dbRoot::valTables,
+                                                         decodeNamedTables};
+const definitionSection<driverTable> driversSection{SDR_DRIVERS, &dbRoot::drvTable, decodeDrivers};
 
 int32_t adj_devSup(sectionBody body, dbRoot* root) {
     return loadDefinition(deviceSupportSection, body, root);
@@ -137,26 +136,34 @@ int32_t adj_skip(sectionBody /*body*/, dbRoot* /*root*/) {
     return 0;
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-int32_t adj_recSup(sectionBody /*body*/, dbRoot* /*root*/) {
-    errPrintf(S_sdr_badType, dbStaticSource, __LINE__, "dbRead: adj_recSup() not valid ");
-    return -1;
+sectionProblem recordSupportRefusal() {
+    return sectionProblem{S_sdr_badType, SDR_RECSUP, 0, "dbRead: adj_recSup() not valid "};
 }
 
-int32_t adj_sdrSum(sectionBody body, dbRoot* root) {
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+int32_t adj_recSup(sectionBody /*body*/, dbRoot* /*root*/) {
+    (void)reportProblem(recordSupportRefusal());
+    return recordSupportStatus;
+}
+
+std::optional<sectionProblem> takeSummary(sectionBody& body, dbRoot& root) {
     sectionReader reader(body, SDR_ALLSUMS);
     const char* text = nullptr;
     if (!reader.text(0, text, "summary text")) {
-        return reportProblem(reader.problem());
+        return reader.problem();
     }
-    if (root->sdrSum == nullptr) {
-        root->sdrSum = reinterpret_cast<const char*>(keepBody(root, std::move(body)));
-        return 0;
+    if (root.sdrSum == nullptr) {
+        root.sdrSum = reinterpret_cast<const char*>(keepBody(&root, std::move(body)));
+        return std::nullopt;
     }
     // A later summary agrees when it starts with the stored text.
-    if (std::strncmp(text, root->sdrSum, std::strlen(root->sdrSum)) != 0) {
-        errPrintf(S_sdr_sumMismatch, dbStaticSource, __LINE__, "adj_sdrSum error");
-        return S_sdr_sumMismatch;
+    if (std::strncmp(text, root.sdrSum, std::strlen(root.sdrSum)) != 0) {
+        return sectionProblem{S_sdr_sumMismatch, SDR_ALLSUMS, 0, "adj_sdrSum error"};
     }
-    return 0;
+    return std::nullopt;
+}
+
+int32_t adj_sdrSum(sectionBody body, dbRoot* root) {
+    const std::optional<sectionProblem> problem = takeSummary(body, *root);
+    return problem ? reportProblem(*problem) : 0;
 }

@@ -173,12 +173,12 @@ void makeRecordListEntries(dbRoot& root) {
     }
 }
 
-constexpr definitionSection<recTypeTable> typeNamesSection{SDR_TYPENAMES, &dbRoot::recType,
-                                                           decodeTypeNames, makeRecordLists};
-constexpr definitionSection<recDesTable> recordDescriptionsSection{
-    SDR_RECDES, &dbRoot::recDes, decodeRecordDescriptions, makeRecordListEntries};
-
 } // namespace
+
+const definitionSection<recTypeTable> typeNamesSection{SDR_TYPENAMES, &dbRoot::recType,
+                                                       decodeTypeNames, makeRecordLists};
+const definitionSection<recDesTable> recordDescriptionsSection{
+    SDR_RECDES, &dbRoot::recDes, decodeRecordDescriptions, makeRecordListEntries};
 
 int32_t adj_typeNames(sectionBody body, dbRoot* root) {
     return loadDefinition(typeNamesSection, body, root);

@@ -105,6 +105,7 @@ runSuite() {
   run mevask "$bin/mevask" default.kymsdr
   run dbCommon "$bin/quernel" dbCommon "$SOURCE_DIR/examples/include/dbCommon.h"
   run ai "$bin/quernel" ai "$SOURCE_DIR/examples/include/aiRecord.h" default.kymsdr
+  run orvane "$bin/orvane" default.kymsdr
   # shellcheck disable=SC2016 # expanded by the inner shell
   run pellum sh -c '"$0" site <"$1"' "$bin/pellum" "$SOURCE_DIR/examples/report/site.report"
   run ostrel "$bin/ostrel" --definition default.kymsdr --headers "$SOURCE_DIR/examples/include" \

@@ -1,0 +1,267 @@
+#include "sectionJson.h"
+
+#include "contentNames.h"
+
+using nlohmann::json;
+
+namespace {
+
+json slotJson(size_t slot, const recTypeTable* names) {
+    return json{{"index", slot}, {"name", fileText(slotName(names, slot))}};
+}
+
+json nameOrNull(const char* name) {
+    return name != nullptr ? json(name) : json(nullptr);
+}
+
+json choicesJson(const choiceList& menu) {
+    json out = json::array();
+    for (const char* choice : menu.choices) {
+        out.push_back(fileText(choice));
+    }
+    return out;
+}
+
+json menuJson(const fldDes& field) {
+    switch (menuOf(field)) {
+    case fieldMenu::global:
+        return json{{"kind", "global"},
+                    {"index", field.menuIndex},
+                    {"name", nameOrNull(globalMenuName(field.menuIndex))}};
+    case fieldMenu::conversion:
+        return json{{"kind", "conversion"}};
+    case fieldMenu::recordType:
+        return json{{"kind", "recordType"}, {"index", field.menuIndex}};
+    case fieldMenu::device:
+        return json{{"kind", "device"}};
+    case fieldMenu::none:
+        break;
+    }
+    return nullptr;
+}
+
+json fieldJson(size_t k, const fldDes& des) {
+    return json{{"index", k},
+                {"name", fileText(des.fldName)},
+                {"type", nameOrNull(fieldTypeCodeName(des.fieldType))},
+                {"typeCode", des.fieldType},
+                {"offset", des.offset},
+                {"size", des.size},
+                {"prompt", fileText(des.prompt)},
+                {"promptGroup", des.promptGroup},
+                {"menu", menuJson(des)},
+                {"special", des.special},
+                {"processPassive", des.ppFlag != 0},
+                {"hexBase", des.hexBase != 0},
+                {"interest", des.interest},
+                {"accessLevel", des.accessLevel}};
+}
+
+json descriptionsJson(const recDesTable& table, const recTypeTable* names) {
+    json types = json::array();
+    for (size_t t = 0; t < table.types.size(); ++t) {
+        const typeDes* des = table.types[t].get();
+        if (des == nullptr) {
+            continue;
+        }
+        json entry = slotJson(t, names);
+        entry["recSize"] = des->recSize;
+        entry["nFields"] = des->nFields;
+        entry["nLinks"] = des->nLinks;
+        entry["linkFields"] = des->linkFields;
+        json fields = json::array();
+        for (size_t k = 0; k < des->fields.size(); ++k) {
+            fields.push_back(des->fields[k] ? fieldJson(k, *des->fields[k]) : json(nullptr));
+        }
+        entry["fields"] = std::move(fields);
+        types.push_back(std::move(entry));
+    }
+    return json{{"kind", "recordDescriptions"}, {"count", table.count}, {"recordTypes", types}};
+}
+
+json globalMenusJson(const globalMenuTable& table) {
+    json menus = json::array();
+    for (size_t i = 0; i < table.menus.size(); ++i) {
+        json entry{{"index", i}, {"name", nameOrNull(globalMenuName(static_cast<int64_t>(i)))}};
+        entry["choices"] = table.menus[i] ? choicesJson(*table.menus[i]) : json(nullptr);
+        menus.push_back(std::move(entry));
+    }
+    return json{{"kind", "globalMenus"}, {"count", table.count}, {"menus", menus}};
+}
+
+json recordMenusJson(const recMenusTable& table, const recTypeTable* names) {
+    json types = json::array();
+    for (size_t t = 0; t < table.types.size(); ++t) {
+        if (const recMenus* menus = table.types[t].get()) {
+            json entry = slotJson(t, names);
+            json list = json::array();
+            for (const auto& menu : menus->menus) {
+                list.push_back(menu ? choicesJson(*menu) : json(nullptr));
+            }
+            entry["menus"] = std::move(list);
+            types.push_back(std::move(entry));
+        }
+    }
+    return json{{"kind", "recordTypeMenus"}, {"count", table.count}, {"recordTypes", types}};
+}
+
+json deviceChoicesJson(const devMenuTable& table, const recTypeTable* names) {
+    json types = json::array();
+    for (size_t t = 0; t < table.types.size(); ++t) {
+        if (const devMenu* menu = table.types[t].get()) {
+            json entry = slotJson(t, names);
+            json list = json::array();
+            for (const auto& option : menu->options) {
+                if (!option) {
+                    list.push_back(nullptr);
+                    continue;
+                }
+                list.push_back(json{{"text", fileText(option->text)},
+                                    {"linkType", nameOrNull(linkTypeName(option->linkType))},
+                                    {"linkTypeCode", option->linkType}});
+            }
+            entry["choices"] = std::move(list);
+            types.push_back(std::move(entry));
+        }
+    }
+    return json{{"kind", "deviceChoices"}, {"count", table.count}, {"recordTypes", types}};
+}
+
+json textsJson(const std::vector<const char*>& texts) {
+    json out = json::array();
+    for (const char* text : texts) {
+        out.push_back(fileText(text));
+    }
+    return out;
+}
+
+json deviceSupportJson(const devSupTable& table, const recTypeTable* names) {
+    json types = json::array();
+    for (size_t t = 0; t < table.types.size(); ++t) {
+        if (const devSupList* list = table.types[t].get()) {
+            json entry = slotJson(t, names);
+            entry["modules"] = textsJson(list->names);
+            types.push_back(std::move(entry));
+        }
+    }
+    return json{{"kind", "deviceSupport"}, {"recordTypes", types}};
+}
+
+json namedTablesJson(const valTableList& list) {
+    json tables = json::array();
+    for (const auto& table : list.tables) {
+        tables.push_back(table ? json{{"name", fileText(table->name)}, {"items", table->count}}
+                               : json(nullptr));
+    }
+    return json{{"kind", "namedTables"}, {"count", list.count}, {"tables", tables}};
+}
+
+json contentsJson(const dbSectionReport& section) {
+    const recTypeTable* names = section.typeNames;
+    return std::visit(
+        [&](const auto& held) -> json {
+            using held_t = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<held_t, const recTypeTable*>) {
+                return json{{"kind", "recordTypeNames"},
+                            {"count", held->count},
+                            {"names", textsJson(held->names)}};
+            } else if constexpr (std::is_same_v<held_t, const recDesTable*>) {
+                return descriptionsJson(*held, names);
+            } else if constexpr (std::is_same_v<held_t, const globalMenuTable*>) {
+                return globalMenusJson(*held);
+            } else if constexpr (std::is_same_v<held_t, const choiceList*>) {
+                return json{{"kind", "conversionMenu"}, {"choices", choicesJson(*held)}};
+            } else if constexpr (std::is_same_v<held_t, const recMenusTable*>) {
+                return recordMenusJson(*held, names);
+            } else if constexpr (std::is_same_v<held_t, const devMenuTable*>) {
+                return deviceChoicesJson(*held, names);
+            } else if constexpr (std::is_same_v<held_t, const devSupTable*>) {
+                return deviceSupportJson(*held, names);
+            } else if constexpr (std::is_same_v<held_t, const valTableList*>) {
+                return namedTablesJson(*held);
+            } else if constexpr (std::is_same_v<held_t, const driverTable*>) {
+                return json{
+                    {"kind", "drivers"}, {"count", held->count}, {"names", textsJson(held->names)}};
+            } else if constexpr (std::is_same_v<held_t, dbSummaryText>) {
+                return json{{"kind", "summary"}, {"text", fileText(held.text)}};
+            } else if constexpr (std::is_same_v<held_t, dbRecordSectionFacts>) {
+                const size_t slot =
+                    held.recTypeIndex >= 0 ? static_cast<size_t>(held.recTypeIndex) : SIZE_MAX;
+                return json{{"kind", "records"},
+                            {"recordType", slotJson(slot, names)},
+                            {"recSize", held.recSize},
+                            {"images", held.images},
+                            {"records", held.records}};
+            } else {
+                return nullptr;
+            }
+        },
+        section.contents);
+}
+
+json problemJson(const dbFileProblem& problem) {
+    return json{{"section", problem.section >= 0 ? json(problem.section) : json(nullptr)},
+                {"offset", problem.fileOffset},
+                {"status", problem.status},
+                {"statusName", nameOrNull(errStatusName(problem.status))},
+                {"readerStops", problem.refused},
+                {"message", fileText(problem.message.c_str())}};
+}
+
+} // namespace
+
+json fileText(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    std::string utf8;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x80) {
+            utf8 += static_cast<char>(byte);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+void addVerdict(json& out, const dbFileWalk& walk) {
+    static constexpr const char* verdicts[] = {"clean", "problems", "unreadable"};
+    const int status = verdictOf(walk);
+    out["verdict"] = verdicts[status];
+    out["exitStatus"] = status;
+    out["readerAccepts"] = walk.readerStatus == 0;
+    out["readerStatus"] = walk.readerStatus;
+}
+
+json sectionsJson(const inspection& file) {
+    const dbFileWalk& walk = file.walk;
+    json out{{"file", fileText(file.path.c_str())}, {"size", walk.size}};
+    addVerdict(out, walk);
+    json sections = json::array();
+    for (size_t i = 0; i < walk.sections.size(); ++i) {
+        const dbSectionReport& section = walk.sections[i];
+        sections.push_back(json{{"index", i},
+                                {"offset", section.offset},
+                                {"type", section.type},
+                                {"typeName", nameOrNull(sectionTypeName(section.type))},
+                                {"length", section.length},
+                                {"fate", fateName(section.fate)},
+                                {"contents", contentsJson(section)}});
+    }
+    out["sections"] = std::move(sections);
+    json problems = json::array();
+    for (const dbFileProblem& problem : walk.problems) {
+        problems.push_back(problemJson(problem));
+    }
+    out["problems"] = std::move(problems);
+    json notes = json::array();
+    for (const dbFileNote& note : walk.notes) {
+        notes.push_back(json{{"offset", note.fileOffset}, {"message", note.message}});
+    }
+    out["notes"] = std::move(notes);
+    out["stoppedAt"] = walk.stoppedAt >= 0 ? json(walk.stoppedAt) : json(nullptr);
+    return out;
+}
