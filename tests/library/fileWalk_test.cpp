@@ -2,6 +2,7 @@
 // of a file found with the section and byte where it lies, and a stop only at
 // a header that says nothing trustworthy about where the next section starts.
 #include "dbFileWalk.h"
+#include "dbHandles.h"
 #include "kymsdrFixtures.h"
 #include "kymsdrSite.h"
 #include "sectionTestSupport.h"
@@ -170,7 +171,7 @@ class walkAgreement : public testing::TestWithParam<agreementCase> {};
 
 TEST_P(walkAgreement, returnsWhatDbReadReturnsAndIsCleanOnlyWhenItAccepts) {
     const byteVector bytes = GetParam().build().bytes();
-    auto root = readerTest::newRoot();
+    auto root = newOwnedRoot();
     const int32_t read = readerTest::readInto(root.get(), bytes).status;
     dbFileWalk walk;
     walkQuietly(bytes, walk);
