@@ -171,6 +171,69 @@ void putRun(fieldLineWriter::runCursor& cursor, const char* run, std::size_t siz
     cursor.out = text;
 }
 
+// The run edges of chunk `chunk` from `at` on, but for the end of a run
+// taken before: `at` ends what was taken, and a run end is never a run start.
+std::uint64_t edgesFrom(const chunkMasks* masks, std::size_t chunk, std::size_t at) {
+    const std::uint64_t here = std::uint64_t{1} << (at % chunkSize);
+    return masks[chunk].runEdges & ~(here - 1) & ~(masks[chunk].runTails & here);
+}
+
+// A run of plain words that stops at a dot where a link option may start:
+// when the word it runs into holds one of the four options there and no
+// other place where one, a keyword or a link option could start, the run and
+// that word are written as adding each word would write them (the option's
+// dots become blanks, and the word is joined without a blank), and the end
+// of the word is returned. Otherwise nothing is written and 0 returned: the
+// word gets the look of its own.
+std::size_t takeLinkOptionWord(const heldTextView& held, std::size_t start, std::size_t dot,
+                               fieldLineWriter::runCursor& cursor) {
+    const char* option = held.text + dot; // the held text has slack after it
+    if (option[0] != '.') {
+        return 0;
+    }
+    // The dot after "PP" or "NPP", and the place of the second dot when it
+    // is followed by 'N' (and so also marked as a place to look at).
+    std::size_t secondDot = 0;
+    if (option[1] == 'P' && option[2] == 'P' && option[3] == '.') {
+        secondDot = dot + 3;
+    } else if (option[1] == 'N' && option[2] == 'P' && option[3] == 'P' && option[4] == '.') {
+        secondDot = dot + 4;
+    } else {
+        return 0;
+    }
+    const char* tail = held.text + secondDot + 1;
+    if (!(tail[0] == 'M' && tail[1] == 'S') &&
+        !(tail[0] == 'N' && tail[1] == 'M' && tail[2] == 'S')) {
+        return 0;
+    }
+    const chunkMasks* masks = held.masks;
+    const std::size_t wordEnd = firstSetFrom(masks, &chunkMasks::separators, dot);
+    if (wordEnd >= held.end) {
+        return 0; // it might go on after a refill
+    }
+    // Nothing after the option's first dot but its own second one may be a
+    // place to look at: then no other option lies in the word.
+    std::size_t next = firstSetFrom(masks, &chunkMasks::plainEnds, dot + 1);
+    if (next == secondDot) {
+        next = firstSetFrom(masks, &chunkMasks::plainEnds, secondDot + 1);
+    }
+    if (next < wordEnd) {
+        return 0;
+    }
+    // The plain words before the last joint of the run, then the word.
+    const std::size_t joint = lastSetBefore(masks, &chunkMasks::joints, start, dot);
+    std::size_t wordStart = start;
+    if (joint != dot) {
+        putRun(cursor, held.text + start, joint - start, 0);
+        wordStart = joint + 1;
+    }
+    copyHeldText(cursor.out, held.text + wordStart, wordEnd - wordStart);
+    cursor.out[dot - wordStart] = ' ';
+    cursor.out[secondDot - wordStart] = ' ';
+    cursor.out += wordEnd - wordStart;
+    return wordEnd;
+}
+
 // The inner loop: takes the runs that start before `limit` while each is
 // plain words or a field name that may end the field (`laterField`), whole
 // in the held text. It walks the starts and ends of runs in turn, one bit
@@ -183,11 +246,8 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, std::size_t limit
     // Every run that starts before the limit lies in the held text.
     fieldLineWriter::runCursor cursor =
         writer.beginRuns(runOverhead * (limit - at + 1) + (held.end - at));
-    // The edges from `at` on, but for the end of a run taken before: `at`
-    // ends what was taken, and a run end is never a run start.
     std::size_t chunk = at / chunkSize;
-    const std::uint64_t here = std::uint64_t{1} << (at % chunkSize);
-    std::uint64_t edges = masks[chunk].runEdges & ~(here - 1) & ~(masks[chunk].runTails & here);
+    std::uint64_t edges = edgesFrom(masks, chunk, at);
     for (;;) {
         // The end marker is a run start: the search ends there at the latest.
         while (edges == 0) {
@@ -217,7 +277,15 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, std::size_t limit
         const auto isFieldName = static_cast<unsigned>(masks[chunk].fieldNameEnds >> endBit) & 1;
         const auto whole = static_cast<unsigned>(masks[chunk].runTails >> endBit) & 1;
         if ((whole & (static_cast<unsigned>(laterField) | (isFieldName ^ 1))) == 0) {
-            break;
+            const std::size_t wordEnd =
+                whole == 0 ? takeLinkOptionWord(held, start, end, cursor) : 0;
+            if (wordEnd == 0) {
+                break;
+            }
+            at = wordEnd;
+            chunk = at / chunkSize;
+            edges = edgesFrom(masks, chunk, at);
+            continue;
         }
         edges &= edges - 1;
         putRun(cursor, held.text + start, end - start, isFieldName);

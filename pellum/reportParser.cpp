@@ -231,12 +231,18 @@ class reportParser {
 
   private:
     static constexpr std::size_t stackRoom = 500;
-    // What readPastFieldWords returns when the stack has no room left.
-    static constexpr int stackExhausted = -2;
+    // What readPastFieldWords returns when the run must stop: the stack
+    // has no room left or a write has failed.
+    static constexpr int stopRun = -2;
+    // What takeRecordBoundary returns when the stack is back at the words
+    // of a field.
+    static constexpr int fieldWordsAgain = -3;
 
     bool push(parserState state);
     void runAction(int rule, std::size_t first);
+    void writeRecordLine(std::size_t first);
     int readPastFieldWords();
+    int takeRecordBoundary();
     int stop();
 
     reportScanner& scanner_;
@@ -271,12 +277,7 @@ void reportParser::runAction(int rule, std::size_t first) {
         break;
     case 13:
     case 14:
-        output_.append("\trecord(");
-        output_.append(values_[first + 3]);
-        output_.append(",\"");
-        output_.append(values_[first + 1]);
-        output_.append("\") {\n");
-        output_.commit();
+        writeRecordLine(first);
         break;
     case 17:
         fieldLine_.endField();
@@ -292,6 +293,16 @@ void reportParser::runAction(int rule, std::size_t first) {
     default:
         break;
     }
+}
+
+// `first` is the stack index of the head's PV_TAG.
+void reportParser::writeRecordLine(std::size_t first) {
+    output_.append("\trecord(");
+    output_.append(values_[first + 3]);
+    output_.append(",\"");
+    output_.append(values_[first + 1]);
+    output_.append("\") {\n");
+    output_.commit();
 }
 
 // Most tokens are the words and names of fields, so the two steps that bring
@@ -313,11 +324,19 @@ int reportParser::readPastFieldWords() {
             states_[top_ - 1] = sFieldList;
             states_[top_] = sFieldStart;
             if (!push(sValueWords)) {
-                return stackExhausted;
+                return stopRun;
             }
             laterField = true;
         }
-        const int token = scanner_.nextReportToken();
+        int token = scanner_.nextReportToken();
+        if (token == END_MARK && fieldPass_ && !output_.failed()) {
+            token = takeRecordBoundary();
+            if (token == fieldWordsAgain) {
+                laterField = false;
+                continue;
+            }
+            return token;
+        }
         if (token == WORD) {
             fieldLine_.addValueWord(scanner_.tokenText(), scanner_.tokenMayHoldLinkOption(), true);
         } else if (token == FIELD_NAME && laterField && !output_.failed()) {
@@ -327,6 +346,88 @@ int reportParser::readPastFieldWords() {
             return token;
         }
     }
+}
+
+// A record's end mark read after its last field's words, and the head of
+// the next record with the name of its first field, taken directly in the
+// order the grammar takes them, with the same output at the same moments:
+//  - the END_MARK reduces the field by rule 17, the field list by rule 15
+//    or 16, is shifted, and reduces the record by rule 12 and the record
+//    list by rule 11 or 10;
+//  - PV_TAG WORD TYPE_TAG WORD are shifted; a fifth WORD is shifted and
+//    reduces the head by rule 13, or a FIELD_NAME reduces it by rule 14;
+//  - the FIELD_NAME is shifted and reduced by rules 18 and 19.
+// Returns fieldWordsAgain when the stack is at the first field's words,
+// stopRun when a write failed, or else the first token that comes where
+// another was expected, with the stack as the grammar leaves it before
+// that token.
+int reportParser::takeRecordBoundary() {
+    const std::size_t head = states_[top_ - 2] == sFieldList ? top_ - 3 : top_ - 2;
+    fieldLine_.endField();
+    output_.append("\t}\n");
+    output_.commit();
+    if (output_.failed()) {
+        return stopRun;
+    }
+    // The record list above the preamble.
+    top_ = head - 1;
+    if (states_[top_] == sPreamble) {
+        states_[++top_] = sRecordList;
+    }
+    const auto shiftIf = [this](int token, int expected, parserState to) {
+        if (token != expected) {
+            return false;
+        }
+        states_[++top_] = to;
+        return true;
+    };
+    int token = scanner_.nextReportToken();
+    if (!shiftIf(token, PV_TAG, sHeadTag)) {
+        return token;
+    }
+    token = scanner_.nextReportToken();
+    if (!shiftIf(token, WORD, sHeadName)) {
+        return token;
+    }
+    scanner_.copyTokenValue(values_[top_]);
+    token = scanner_.nextReportToken();
+    if (!shiftIf(token, TYPE_TAG, sHeadTypeTag)) {
+        return token;
+    }
+    token = scanner_.nextReportToken();
+    if (!shiftIf(token, WORD, sHeadType)) {
+        return token;
+    }
+    scanner_.copyTokenValue(values_[top_]);
+    token = scanner_.nextReportToken();
+    if (token == WORD) {
+        // Rule 13 at once; the fifth word's value is never read.
+        writeRecordLine(top_ - 3);
+        top_ -= 3;
+        states_[top_] = sRecordHead;
+        if (output_.failed()) {
+            return stopRun;
+        }
+        token = scanner_.nextReportToken();
+    } else if (token == FIELD_NAME) {
+        writeRecordLine(top_ - 3);
+        top_ -= 3;
+        states_[top_] = sRecordHead;
+        if (output_.failed()) {
+            return stopRun;
+        }
+    } else {
+        return token;
+    }
+    if (!shiftIf(token, FIELD_NAME, sFieldStart)) {
+        return token;
+    }
+    fieldLine_.startField(scanner_.tokenText(), true);
+    if (output_.failed()) {
+        return stopRun;
+    }
+    states_[++top_] = sValueWords;
+    return fieldWordsAgain;
 }
 
 // Ends the run early: the field being read is not written.
@@ -341,15 +442,17 @@ int reportParser::run() {
     bool haveLookahead = false;
     terminal lookahead = tEnd;
     for (;;) {
-        const parserState state = states_[top_];
+        parserState state = states_[top_];
         int rule = onlyReduction[state];
         if (rule == 0) {
             if (!haveLookahead) {
                 const int token =
                     state == sValueWords ? readPastFieldWords() : scanner_.nextReportToken();
-                if (token == stackExhausted) {
+                if (token == stopRun) {
                     return stop();
                 }
+                // The field pass may have taken the stack on to a later state.
+                state = states_[top_];
                 if (token == SCAN_FAILED) {
                     stop();
                     writeText(errors_, scanner_.failureMessage());

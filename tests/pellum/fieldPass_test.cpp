@@ -64,6 +64,16 @@ TEST(fieldPass, takesFieldLinesUpToWhatNeedsTheGrammar) {
         {"linkOptionsApartAndJoined",
          " r.VAL .PP.MS\nB r.VAL.NPP.NMS s.PP x\n$$end",
          {"\t\tfield(A,\"r.VAL PP MS\")\n\t\tfield(B,\"r.VAL NPP NMS s.PP x", "$$end", 1}},
+        // A word joins the words before it without a blank when it holds
+        // an option; only the first of the four found counts, at its first
+        // place, and a word may hold several or only something like one.
+        {"linkOptionsAmongOtherWords",
+         " x y.PP.NMS z .NPP.NMS\nB a.NPP.MS.PP.MS b.PP.NMS.NPP.MS c.PP.MS:\n"
+         "C d.PP.M e.PP.NMSf .NPP.MS.PP.NMS .PP.MS.PP.MS\n$$end",
+         {"\t\tfield(A,\"xy PP NMS z NPP NMS\")\n"
+          "\t\tfield(B,\"a.NPP.MS PP MSb PP NMS.NPP.MSc PP MS:\")\n"
+          "\t\tfield(C,\"d.PP.Me PP NMSf.NPP.MS PP NMS PP MS.PP.MS",
+          "$$end", 2}},
         {"wordsWithColonsOrDollarsAreWords",
          " a:b $$ x$$end\n PV: Type:x\nType:",
          {"\t\tfield(A,\"a:b $$ x$$end PV: Type:x", "Type:", 1}},

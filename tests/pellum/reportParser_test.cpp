@@ -180,6 +180,48 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, oneRecordOutput + "\n", "Error line 4 : \f\n"}}),
     [](const testing::TestParamInfo<reportCase>& info) { return info.param.name; });
 
+// The end of a record and the head of the next are taken in one step where
+// they follow each other as usual; wherever the next head goes wrong, the
+// output and the error line are those of the grammar, after a record of
+// one field and after a record of two.
+TEST(conversion, errorsInTheHeadAfterARecord) {
+    struct headCase {
+        const char* name;
+        std::string next;   // after the first record
+        std::string output; // written after the first record's
+        std::string error;  // the error line, its number counted from the next head
+        int errorLine;
+    };
+    const std::vector<headCase> cases = {
+        {"pvTagAlone", "PV:\n", "", " : \n", 1},
+        {"headWithoutName", "PV: Type: ai\n", "", " : Type:\n", 0},
+        {"headWithoutTypeTag", "PV: r1 ai\n", "", " : ai\n", 0},
+        {"headWithoutType", "PV: r1 Type:\nDTYP x\n", "", " : DTYP\n", 1},
+        {"fourWordHeadWithoutFields", head + "$$end\n", "", " : $$end\n", 1},
+        {"fiveWordHeadWithoutFields", "PV: r1 Type: ai 1\n$$end\n", headLine, " : $$end\n", 1},
+        {"sixWordHead", "PV: r1 Type: ai 1 2\n", headLine, " : 2\n", 0},
+        {"endOfInputAfterHead", head, "", " : \n", 1},
+        {"endOfInputAfterFieldName", head + "DTYP", headLine, " : \n", 1},
+        {"typeTagAfterFieldName", head + "DTYP Type:", headLine, " : Type:\n", 1},
+    };
+    const std::string twoFields = head + "DTYP x\nVAL y\n$$end\n";
+    const std::string twoFieldsOutput =
+        headLine + "\t\tfield(DTYP,\"x\")\n\t\tfield(VAL,\"y\")\n\t}\n";
+    for (const headCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(convert(oneRecord + c.next),
+                  (conversionResult{1, oneRecordOutput + c.output,
+                                    "Error line " + std::to_string(3 + c.errorLine) + c.error}));
+        EXPECT_EQ(convert(twoFields + c.next),
+                  (conversionResult{1, twoFieldsOutput + c.output,
+                                    "Error line " + std::to_string(4 + c.errorLine) + c.error}));
+    }
+    // A good next record, of four and of five head words.
+    EXPECT_EQ(
+        convert(twoFields + "PV: r1 Type: ai 1\nDTYP x\n$$end\n" + oneRecord),
+        (conversionResult{0, twoFieldsOutput + oneRecordOutput + oneRecordOutput + "\n", ""}));
+}
+
 // The fields after a record's first are taken a line at a time where the
 // line allows it; every shape of field line converts the same with reads of
 // any size, wherever the reads happen to cut the lines.
