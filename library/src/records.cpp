@@ -10,7 +10,7 @@
 // Every record's data holds its name and the name's NUL: a name is refused
 // when it does not fit the record type's size (S_dbStatic_nameTooLong), so a
 // record type without data (recSize below 1) has no records.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "linkValue.h"
 #include "recordStore.h"
 #include "sectionHandlers.h"
@@ -278,10 +278,8 @@ int32_t dbChangeRecordName(dbCursor* cursor, const char* newName) {
     if (static_cast<int32_t>(length) + 1 > node->dataSize) {
         return S_dbStatic_nameTooLong;
     }
-    dbCursor probe;
-    dbInitCursor(cursor->root, &probe);
-    const bool taken = dbLookupRecord(&probe, newName) == 0;
-    dbFinishCursor(&probe);
+    ownedCursor probe(cursor->root);
+    const bool taken = dbLookupRecord(probe.get(), newName) == 0;
     // The whole name too: one holding a period is not found through a lookup,
     // and the directory would refuse it only after the old name was gone.
     if (taken || pvdFind(cursor->root, newName) != nullptr) {
