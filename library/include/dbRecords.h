@@ -7,7 +7,8 @@
 //
 // A record's node and data are the library's: they are made and released
 // only through the record operations (and dbRead), in blocks shared by
-// records made together. A node made by other code owns its data.
+// records made together. The block owns the data; a node only points into
+// it, and a node made by other code points at data its maker keeps.
 #pragma once
 
 #include "dbModel.h"
@@ -22,13 +23,12 @@
 // One record instance. The links come first so that a list node is the record's node.
 struct recNode {
     ellNode links; // place in its record type's list
-    // recSize bytes of record data; begins with the name.
+    // recSize bytes of record data, held by the node's block; begins with the name.
     uint8_t* data = nullptr;
     int32_t dataSize = 0;     // bytes of data
     int16_t recTypeIndex = 0; // record type whose list holds the node
 
     recNode() = default;
-    ~recNode(); // releases data it still holds (the library's blocks take theirs back first)
     recNode(const recNode&) = delete;
     recNode& operator=(const recNode&) = delete;
 };

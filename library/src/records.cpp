@@ -29,10 +29,6 @@ bool isHardwareLinkName(const char* fieldName) {
 
 } // namespace
 
-recNode::~recNode() {
-    dbFree(data);
-}
-
 typeDes* dbRecordTypeDes(const dbRoot* root, int recTypeIndex) {
     const recDesTable* table = root->recDes.get();
     if (table == nullptr || recTypeIndex < 1 || recTypeIndex >= table->count ||
