@@ -66,37 +66,17 @@ void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex) {
         uint8_t* value = dbFieldValueIn(data, des->recSize, field);
         // The later of INP and OUT is the hardware link, even when its value
         // lies outside the data: then no link takes the device's link type.
-        if (field->fieldType >= DBF_INLINK && field->fieldType <= DBF_FWDLINK &&
-            isHardwareLinkName(field->fldName)) {
+        if (dbIsLinkFieldType(field->fieldType) && isHardwareLinkName(field->fldName)) {
             hardwareLink = value;
         }
         if (value == nullptr) {
             continue;
         }
-        switch (field->fieldType) {
-        case DBF_CHAR:
-        case DBF_UCHAR:
-        case DBF_SHORT:
-        case DBF_USHORT:
-        case DBF_LONG:
-        case DBF_ULONG:
-        case DBF_FLOAT:
-        case DBF_DOUBLE:
-        case DBF_ENUM:
-        case DBF_MENU_GLOBAL:
-        case DBF_MENU_CONVERT:
-        case DBF_MENU_RECORD:
-        case DBF_DEVICE:
+        if (dbIsScalarFieldType(field->fieldType)) {
             std::memcpy(value, field->initial, static_cast<size_t>(dbFieldValueWidth(field)));
-            break;
-        case DBF_INLINK:
-        case DBF_OUTLINK:
-        case DBF_FWDLINK:
+        } else if (dbIsLinkFieldType(field->fieldType)) {
             linkSetConstantZero(value);
-            break;
-        default:
-            break; // texts and fields without access stay zero
-        }
+        } // texts and fields without access stay zero
     }
 
     // A new hardware link starts with the link type of the first device choice.
