@@ -79,19 +79,18 @@ struct pvdEntry {
 static_assert(std::is_standard_layout_v<pvdEntry> && offsetof(pvdEntry, links) == 0,
               "a bucket node must be its entry");
 
-// One slot of the directory's index; a null entry is a free slot.
-struct pvdIndexSlot {
-    uint32_t nameHash = 0;           // full hash of the entry's name
-    std::unique_ptr<pvdEntry> entry; // the entry, owned here
-};
+struct pvdIndex; // every entry by its full name hash, the entries' owner (internal)
 
 // The record-name directory: PVD_BUCKETS buckets of entries, made on first use.
 struct pvdTable {
+    pvdTable();
+    ~pvdTable(); // releases the entries with the index
+    pvdTable(const pvdTable&) = delete;
+    pvdTable& operator=(const pvdTable&) = delete;
+
     std::array<std::unique_ptr<ellList>, PVD_BUCKETS> buckets;
-    // Every entry of the buckets, open-addressed by its full name hash: a name
-    // is found without walking its bucket, however full the buckets grow.
-    std::vector<pvdIndexSlot> index; // a power of two of slots, at most half used
-    size_t indexed = 0;              // entries in index
+    // Finds a name without walking its bucket, however full the buckets grow.
+    std::unique_ptr<pvdIndex> index;
 };
 
 // ---- Field values inside record data ----
