@@ -64,6 +64,7 @@ struct recList {
     std::unique_ptr<recordStore> store;
 };
 
+// The record lists of a root, one per record type.
 struct recListTable {
     int32_t count = 0;                           // equals the recType count
     std::vector<std::unique_ptr<recList>> lists; // by record type index; entry 0 never used
