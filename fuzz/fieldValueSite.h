@@ -6,7 +6,7 @@
 // past a value is a write past the allocation.
 #pragma once
 
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 
 #include <cstdint>
@@ -101,17 +101,16 @@ inline kymsdr::byteVector fileBytes() {
 }
 
 // The site loaded into a new root, or null.
-inline dbRoot* load() {
+inline ownedRoot load() {
     kymsdr::byteVector bytes = fileBytes();
     std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
     if (stream == nullptr) {
         return nullptr;
     }
-    dbRoot* root = dbNewRoot();
-    const int32_t status = dbRead(root, stream);
+    ownedRoot root = newOwnedRoot();
+    const int32_t status = dbRead(root.get(), stream);
     std::fclose(stream);
     if (status != 0) {
-        dbDeleteRoot(root);
         return nullptr;
     }
     return root;

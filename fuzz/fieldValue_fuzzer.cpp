@@ -7,7 +7,7 @@
 // read or write past it; inside it, every byte outside the field (and outside
 // the hardware link, which a device choice may reset) must stay as it was, and
 // the check must change nothing at all.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "fieldValueSite.h"
 #include "linkValue.h"
 
@@ -23,30 +23,26 @@ namespace {
 
 volatile size_t sink;
 
+// The loaded site and one record of it, made once for the whole run.
 struct site {
-    dbRoot* root = nullptr;
-    dbCursor cursor{};
+    site() : root(fieldValueSite::load()), cursor(root.get()) {
+        if (root == nullptr || dbLookupRecType(cursor.get(), fieldValueSite::recordTypeName) != 0 ||
+            dbCreateRecord(cursor.get(), "fuzzed") != 0) {
+            std::abort();
+        }
+        const recNode* node = cursor->recNode;
+        pristine.assign(node->data, node->data + node->dataSize);
+        fields = dbGetNFields(cursor.get(), 0);
+    }
+
+    ownedRoot root;
+    ownedCursor cursor;
     std::vector<uint8_t> pristine; // the record's data as created
     int fields = 0;
 };
 
 site& theSite() {
-    static site s = [] {
-        site made;
-        made.root = fieldValueSite::load();
-        if (made.root == nullptr) {
-            std::abort();
-        }
-        dbInitCursor(made.root, &made.cursor);
-        if (dbLookupRecType(&made.cursor, fieldValueSite::recordTypeName) != 0 ||
-            dbCreateRecord(&made.cursor, "fuzzed") != 0) {
-            std::abort();
-        }
-        const recNode* node = made.cursor.recNode;
-        made.pristine.assign(node->data, node->data + node->dataSize);
-        made.fields = dbGetNFields(&made.cursor, 0);
-        return made;
-    }();
+    static site s;
     return s;
 }
 
@@ -85,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     site& s = theSite();
-    dbCursor& cursor = s.cursor;
+    dbCursor& cursor = *s.cursor.get();
     recNode* node = cursor.recNode;
     std::memcpy(node->data, s.pristine.data(), s.pristine.size());
 
@@ -117,14 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const byteRange written = rangeOf(cursor);
     byteRange hardwareLink;
     if (type == DBF_DEVICE) {
-        dbCursor probe;
-        dbInitCursor(s.root, &probe);
-        probe.recTypeIndex = cursor.recTypeIndex;
-        probe.recNode = node;
-        if (dbFindField(&probe, "INP") == 0 || dbFindField(&probe, "OUT") == 0) {
-            hardwareLink = rangeOf(probe);
+        ownedCursor probe(s.root.get());
+        probe->recTypeIndex = cursor.recTypeIndex;
+        probe->recNode = node;
+        if (dbFindField(probe.get(), "INP") == 0 || dbFindField(probe.get(), "OUT") == 0) {
+            hardwareLink = rangeOf(*probe.get());
         }
-        dbFinishCursor(&probe);
     }
     for (ptrdiff_t at = 0; at < static_cast<ptrdiff_t>(before.size()); ++at) {
         if (before[at] != node->data[at] && !inside(at, written) && !inside(at, hardwareLink)) {

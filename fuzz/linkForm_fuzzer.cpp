@@ -11,7 +11,7 @@
 // texts and the caller's texts are separate allocations of their exact sizes,
 // so a read or write past any of them shows under the sanitizers; the bytes of
 // the record outside its link must never change.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 #include "linkValue.h"
@@ -51,7 +51,7 @@ kymsdr::fieldSpec field(const char* name, int16_t type, int16_t offset, int16_t 
         .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
 }
 
-dbRoot* loadSite() {
+ownedRoot loadSite() {
     kymsdr::recordTypeSpec withInp{.recSize = REC_SIZE};
     withInp.fields = {field("NAME", DBF_STRING, 0, 29), field("DTYP", DBF_DEVICE, 30, 2),
                       field("INP", DBF_INLINK, LINK_OFFSET, linkValueSize)};
@@ -66,21 +66,19 @@ dbRoot* loadSite() {
     file.deviceSupport({std::nullopt, kymsdr::textList{"devVme"}, kymsdr::textList{"devGpib"}});
     file.summary("link form site");
 
-    dbRoot* root = dbNewRoot();
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
-    if (stream == nullptr || dbRead(root, stream) != 0) {
+    if (stream == nullptr || dbRead(root.get(), stream) != 0) {
         std::abort();
     }
     (void)std::fclose(stream);
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
+    ownedCursor cursor(root.get());
     for (int16_t type : {WITH_INP, OUT_ONLY}) {
-        cursor.recTypeIndex = type;
-        if (dbCreateRecord(&cursor, type == WITH_INP ? "in" : "out") != 0) {
+        cursor->recTypeIndex = type;
+        if (dbCreateRecord(cursor.get(), type == WITH_INP ? "in" : "out") != 0) {
             std::abort();
         }
     }
-    dbFinishCursor(&cursor);
     return root;
 }
 
@@ -115,7 +113,7 @@ void touchForm(dbCursor* cursor, char** texts) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static dbRoot* root = loadSite();
+    static const ownedRoot root = loadSite();
     constexpr size_t header = 1 + 40 + 1;
     if (size < header) {
         return 0;
@@ -124,14 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t options = data[41];
     const bool outOnly = (options & 0x40) != 0;
 
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    if (dbLookupRecord(&cursor, outOnly ? "out.OUT" : "in.INP") != 0 ||
-        cursor.fieldData == nullptr) {
+    ownedCursor cursor(root.get());
+    if (dbLookupRecord(cursor.get(), outOnly ? "out.OUT" : "in.INP") != 0 ||
+        cursor->fieldData == nullptr) {
         std::abort();
     }
-    uint8_t* record = cursor.fieldData - LINK_OFFSET;
-    uint8_t* link = cursor.fieldData;
+    uint8_t* record = cursor->fieldData - LINK_OFFSET;
+    uint8_t* link = cursor->fieldData;
     std::memset(link, 0, linkValueSize);
     linkSet(link, linkLayout::type, linkType);
     std::memcpy(link + linkLayout::addressOffset, data + 1, linkLayout::addressWidth);
@@ -145,22 +142,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         texts.push_back(line.get());
     }
 
-    if (dbFindField(&cursor, "DTYP") != 0) {
+    if (dbFindField(cursor.get(), "DTYP") != 0) {
         std::abort();
     }
-    const int32_t count = dbAllocLinkForm(&cursor);
+    const int32_t count = dbAllocLinkForm(cursor.get());
     if (count < 0 || count > LINK_FORM_MAX_LINES) {
         std::abort();
     }
-    const char* const* prompts = dbGetLinkFormPrompts(&cursor);
+    const char* const* prompts = dbGetLinkFormPrompts(cursor.get());
     for (int32_t i = 0; prompts != nullptr && i < count; ++i) {
         touch(prompts[i], 64);
     }
-    touchForm(&cursor, dbGetLinkFormValues(&cursor));
+    touchForm(cursor.get(), dbGetLinkFormValues(cursor.get()));
 
     uint8_t held[linkValueSize];
     std::memcpy(held, link, sizeof held);
-    touchForm(&cursor, dbCheckLinkFormValues(&cursor, texts.data()));
+    touchForm(cursor.get(), dbCheckLinkFormValues(cursor.get(), texts.data()));
     if (std::memcmp(held, link, sizeof held) != 0) {
         std::abort(); // a check changed the link
     }
@@ -168,15 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((options & 0x80) != 0) {
         linkSet(link, linkLayout::type, static_cast<uint32_t>(options & 0x1f));
     }
-    (void)dbPutLinkFormValues(&cursor, texts.data());
-    touchForm(&cursor, dbGetLinkFormValues(&cursor));
+    (void)dbPutLinkFormValues(cursor.get(), texts.data());
+    touchForm(cursor.get(), dbGetLinkFormValues(cursor.get()));
     if (std::memcmp(before, record, sizeof before) != 0) {
         std::abort(); // a write outside the link
     }
 
-    if (dbFindField(&cursor, outOnly ? "OUT" : "INP") == 0) {
-        touch(dbGetFieldText(&cursor), TEXT_BUFFER_SIZE);
+    if (dbFindField(cursor.get(), outOnly ? "OUT" : "INP") == 0) {
+        touch(dbGetFieldText(cursor.get()), TEXT_BUFFER_SIZE);
     }
-    dbFinishCursor(&cursor);
     return 0;
 }

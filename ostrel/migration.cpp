@@ -1,6 +1,6 @@
 #include "migration.h"
 
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "fileNames.h"
 #include "staging.h"
 #include "toolCalls.h"
@@ -48,9 +48,8 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 // Loads the definition file's bytes into a root of our own, for its record
 // type names. The reader's reports go to `diagnostics`.
-std::unique_ptr<dbRoot> loadRoot(const std::vector<uint8_t>& bytes, FILE* diagnostics,
-                                 int32_t& status) {
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+ownedRoot loadRoot(const std::vector<uint8_t>& bytes, FILE* diagnostics, int32_t& status) {
+    ownedRoot root = newOwnedRoot();
     status = 0;
     if (bytes.empty()) {
         return root; // nothing to read: the root stays as made
@@ -322,7 +321,7 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
                            error);
     }
     int32_t readStatus = 0;
-    const std::unique_ptr<dbRoot> root = loadRoot(definitionBytes, diagnostics, readStatus);
+    const ownedRoot root = loadRoot(definitionBytes, diagnostics, readStatus);
     if (root == nullptr) {
         return cannotStart("the definition file " + options.definitionFile +
                            " cannot be read (see the reader's report above)");

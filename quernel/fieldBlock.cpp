@@ -2,6 +2,7 @@
 // the lines that depend on the field type.
 #include "fieldBlock.h"
 
+#include "dbFieldTypes.h"
 #include "dbMenuStatement.h"
 #include "dbNames.h"
 #include "fieldNames.h"
@@ -11,12 +12,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr const char* fieldTypeNames[] = {
-    "DBF_STRING", "DBF_CHAR",   "DBF_UCHAR",  "DBF_SHORT",   "DBF_USHORT",  "DBF_LONG",
-    "DBF_ULONG",  "DBF_FLOAT",  "DBF_DOUBLE", "DBF_ENUM",    "DBF_MENU",    "DBF_MENU",
-    "DBF_MENU",   "DBF_DEVICE", "DBF_INLINK", "DBF_OUTLINK", "DBF_FWDLINK", "DBF_NOACCESS"};
-constexpr int fieldTypeCount = sizeof fieldTypeNames / sizeof fieldTypeNames[0];
 
 // By prompt group 1..25; slot 0 is no group.
 constexpr const char* promptGroupNames[] = {
@@ -182,7 +177,8 @@ fieldBlockResult writeTypeLines(textOutput& output, const fldDes& field, runStat
 } // namespace
 
 fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, runState& run) {
-    if (field.fieldType < 0 || field.fieldType >= fieldTypeCount) {
+    const dbFieldTypeFacts* facts = dbFieldTypeOf(field.fieldType);
+    if (facts == nullptr) {
         // No block can describe it; a damaged description ends the run.
         (void)std::fprintf(run.err, "field %s has unknown field type %d\n",
                            storedFieldName(field).c_str(), field.fieldType);
@@ -202,7 +198,7 @@ fieldBlockResult writeFieldDefinition(textOutput& output, const fldDes& field, r
 
     const std::string name = cutAtPaddingBlank(storedFieldName(field));
     const std::string_view prompt = fieldPrompt(field);
-    bool ok = output.print("\tfield(%s,%s) {\n", name.c_str(), fieldTypeNames[field.fieldType]);
+    bool ok = output.print("\tfield(%s,%s) {\n", name.c_str(), facts->name);
     if (ok && !prompt.empty()) {
         warnIfUnquotable(run.err, "quernel",
                          "prompt of field " + name + " of record type " + run.recordTypeName,

@@ -1,6 +1,6 @@
 // Real numbers to text: formatReal and dbGetFieldText on a mix of doubles and
 // floats, beside snprintf("%.14g") of the same values in the same run.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 
@@ -88,13 +88,11 @@ struct benchSite {
             std::exit(1);
         }
         (void)std::fclose(stream);
-        dbInitCursor(root.get(), &cursor);
         cursor.recTypeIndex = 1;
         if (dbCreateRecord(&cursor, "bench1") != 0) {
             std::exit(1);
         }
     }
-    ~benchSite() { dbFinishCursor(&cursor); }
     uint8_t* select(const char* field) {
         if (dbFindField(&cursor, field) != 0 || cursor.fieldData == nullptr) {
             std::exit(1);
@@ -102,8 +100,8 @@ struct benchSite {
         return cursor.fieldData;
     }
 
-    std::unique_ptr<dbRoot> root{dbNewRoot()};
-    dbCursor cursor;
+    ownedRoot root = newOwnedRoot();
+    ownedCursor cursor{root.get()};
 };
 
 template <typename T>

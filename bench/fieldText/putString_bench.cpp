@@ -6,7 +6,7 @@
 // The texts are fixed (seeded): doubles as the library writes them (up to 15
 // significant digits, exponential forms), floats at 7 digits, integers of
 // every size with a few hexadecimal and octal ones.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -81,7 +81,7 @@ const std::vector<std::string>& shorts() {
 // One record of a record type with the four number fields.
 class numberRecord {
   public:
-    numberRecord() : root(dbNewRoot()) {
+    numberRecord() : root(newOwnedRoot()), cursor(root.get()) {
         auto field = [](const char* name, int16_t type, int16_t offset, int16_t size) {
             return kymsdr::fieldSpec{
                 .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
@@ -95,32 +95,28 @@ class numberRecord {
         file.recordDescriptions({std::nullopt, numbers});
         const kymsdr::byteVector bytes = file.bytes();
         std::FILE* stream = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
-        if (stream == nullptr || dbRead(root, stream) != 0) {
+        if (stream == nullptr || dbRead(root.get(), stream) != 0) {
             std::abort();
         }
         std::fclose(stream);
-        dbInitCursor(root, &cursor);
-        if (dbLookupRecType(&cursor, "numbers") != 0 || dbCreateRecord(&cursor, "n1") != 0) {
+        if (dbLookupRecType(cursor.get(), "numbers") != 0 ||
+            dbCreateRecord(cursor.get(), "n1") != 0) {
             std::abort();
         }
-    }
-    ~numberRecord() {
-        dbFinishCursor(&cursor);
-        dbDeleteRoot(root);
     }
     numberRecord(const numberRecord&) = delete;
     numberRecord& operator=(const numberRecord&) = delete;
 
     dbCursor* on(const char* name) {
-        if (dbFindField(&cursor, name) != 0) {
+        if (dbFindField(cursor.get(), name) != 0) {
             std::abort();
         }
-        return &cursor;
+        return cursor.get();
     }
 
   private:
-    dbRoot* root;
-    dbCursor cursor;
+    ownedRoot root;
+    ownedCursor cursor;
 };
 
 void putStrings(benchmark::State& state, const char* field, const std::vector<std::string>& texts) {

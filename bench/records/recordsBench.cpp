@@ -8,7 +8,7 @@
 // file's size.
 //
 //   records_bench [COUNT...]     default: 10000 100000 1000000
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 
 #include <algorithm>
@@ -129,25 +129,23 @@ int load(const char* path, int expected, const char* order) {
         std::fprintf(stderr, "Error opening file %s\n", path);
         return 1;
     }
-    dbRoot* root = dbNewRoot();
+    ownedRoot root = newOwnedRoot();
     const auto start = std::chrono::steady_clock::now();
-    const int32_t status = dbRead(root, stream);
+    const int32_t status = dbRead(root.get(), stream);
     const double loadSeconds = secondsSince(start);
     std::fclose(stream);
     const long peak = peakKiB();
 
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    cursor.recTypeIndex = aiIndex;
-    const int32_t count = dbCountRecords(&cursor);
-    dbFinishCursor(&cursor);
+    ownedCursor cursor(root.get());
+    cursor->recTypeIndex = aiIndex;
+    const int32_t count = dbCountRecords(cursor.get());
     if (status != 0 || count != expected) {
         std::fprintf(stderr, "load of %s failed: status %d, %d records of %d\n", path, status,
                      count, expected);
         return 1;
     }
     const auto releaseStart = std::chrono::steady_clock::now();
-    dbDeleteRoot(root);
+    root.reset();
     const double releaseSeconds = secondsSince(releaseStart);
 
     const double fileMiB = static_cast<double>(file.st_size) / (1024.0 * 1024.0);

@@ -34,6 +34,7 @@ class ownedCursor {
     dbCursor* get() { return &cursor_; }
     // Its position members, read and set directly.
     dbCursor* operator->() { return &cursor_; }
+    const dbCursor* operator->() const { return &cursor_; }
 
   private:
     dbCursor cursor_;

@@ -7,7 +7,8 @@
 //
 // A record's node and data are the library's: they are made and released
 // only through the record operations (and dbRead), in blocks shared by
-// records made together. A node made by other code owns its data.
+// records made together. The block owns the data; a node only points into
+// it, and a node made by other code points at data its maker keeps.
 #pragma once
 
 #include "dbModel.h"
@@ -22,13 +23,12 @@
 // One record instance. The links come first so that a list node is the record's node.
 struct recNode {
     ellNode links; // place in its record type's list
-    // recSize bytes of record data; begins with the name.
+    // recSize bytes of record data, held by the node's block; begins with the name.
     uint8_t* data = nullptr;
     int32_t dataSize = 0;     // bytes of data
     int16_t recTypeIndex = 0; // record type whose list holds the node
 
     recNode() = default;
-    ~recNode(); // releases data it still holds (the library's blocks take theirs back first)
     recNode(const recNode&) = delete;
     recNode& operator=(const recNode&) = delete;
 };
@@ -64,6 +64,7 @@ struct recList {
     std::unique_ptr<recordStore> store;
 };
 
+// The record lists of a root, one per record type.
 struct recListTable {
     int32_t count = 0;                           // equals the recType count
     std::vector<std::unique_ptr<recList>> lists; // by record type index; entry 0 never used
@@ -79,19 +80,18 @@ struct pvdEntry {
 static_assert(std::is_standard_layout_v<pvdEntry> && offsetof(pvdEntry, links) == 0,
               "a bucket node must be its entry");
 
-// One slot of the directory's index; a null entry is a free slot.
-struct pvdIndexSlot {
-    uint32_t nameHash = 0;           // full hash of the entry's name
-    std::unique_ptr<pvdEntry> entry; // the entry, owned here
-};
+struct pvdIndex; // every entry by its full name hash, the entries' owner (internal)
 
 // The record-name directory: PVD_BUCKETS buckets of entries, made on first use.
 struct pvdTable {
+    pvdTable();
+    ~pvdTable(); // releases the entries with the index
+    pvdTable(const pvdTable&) = delete;
+    pvdTable& operator=(const pvdTable&) = delete;
+
     std::array<std::unique_ptr<ellList>, PVD_BUCKETS> buckets;
-    // Every entry of the buckets, open-addressed by its full name hash: a name
-    // is found without walking its bucket, however full the buckets grow.
-    std::vector<pvdIndexSlot> index; // a power of two of slots, at most half used
-    size_t indexed = 0;              // entries in index
+    // Finds a name without walking its bucket, however full the buckets grow.
+    std::unique_ptr<pvdIndex> index;
 };
 
 // ---- Field values inside record data ----

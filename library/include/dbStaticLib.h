@@ -6,6 +6,7 @@
 // Texts returned point into the model or the cursor and are never freed by callers.
 #pragma once
 
+#include "dbFieldTypes.h"
 #include "dbModel.h"
 #include "dbRecords.h"
 #include "errPrintf.h"
@@ -109,19 +110,6 @@ int32_t dbCopyRecord(dbCursor* cursor);
 void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex);
 
 // ---- Fields -----------------------------------------------------------------------------
-
-// Field classes returned by dbGetFieldType.
-enum : int32_t {
-    FLDCLASS_STRING = 0,
-    FLDCLASS_INTEGER = 1,
-    FLDCLASS_REAL = 2,
-    FLDCLASS_MENU = 3,
-    FLDCLASS_DEVICE = 4,
-    FLDCLASS_INLINK = 5,
-    FLDCLASS_OUTLINK = 6,
-    FLDCLASS_FWDLINK = 7,
-    FLDCLASS_NOACCESS = 8
-};
 
 // Selects the current record's field of that name (four characters at most, blank
 // padded; an empty or blank name is VAL); 0, S_dbStatic_noRecord, S_dbStatic_noRecType

@@ -16,6 +16,7 @@ inline constexpr const char* defaultDefinitionFile = "default.kymsdr";
 struct inputFileCloser {
     void operator()(FILE* file) const { (void)std::fclose(file); }
 };
+// The owner of one input file of a run.
 using inputFile = std::unique_ptr<FILE, inputFileCloser>;
 
 // Loads the definition file into a fresh root: io.definitionBytes when set,

@@ -17,6 +17,7 @@
 inline constexpr int LINK_FORM_TEXT_SIZE = 40; // bytes of each value and message text
 inline constexpr int LINK_FORM_MAX_LINES = 6;  // lines of the longest form
 
+// The form of one cursor's link: its prompts, value texts and messages, line by line.
 struct dbLinkForm {
     dbLinkForm() = default;
     // The text arrays point into the form's own storage.

@@ -59,32 +59,11 @@ int32_t walkFields(dbCursor* cursor, int start, int32_t promptedOnly) {
 
 } // namespace
 
+static_assert(dbLinkValueWidth == linkValueSize, "a link field's width is its link value's");
+
 int32_t dbFieldValueWidth(const fldDes* field) {
-    switch (field->fieldType) {
-    case DBF_CHAR:
-    case DBF_UCHAR:
-        return 1;
-    case DBF_SHORT:
-    case DBF_USHORT:
-    case DBF_ENUM:
-    case DBF_MENU_GLOBAL:
-    case DBF_MENU_CONVERT:
-    case DBF_MENU_RECORD:
-    case DBF_DEVICE:
-        return 2;
-    case DBF_LONG:
-    case DBF_ULONG:
-    case DBF_FLOAT:
-        return 4;
-    case DBF_DOUBLE:
-        return 8;
-    case DBF_INLINK:
-    case DBF_OUTLINK:
-    case DBF_FWDLINK:
-        return linkValueSize;
-    default:
-        return field->size;
-    }
+    const dbFieldTypeFacts* facts = dbFieldTypeOf(field->fieldType);
+    return facts != nullptr && facts->valueWidth > 0 ? facts->valueWidth : field->size;
 }
 
 uint8_t* dbFieldValueIn(uint8_t* data, int32_t dataSize, const fldDes* field) {
@@ -169,36 +148,8 @@ int32_t dbGetFieldType(dbCursor* cursor) {
         dbReportEntryError(cursor, S_dbStatic_noFldDes, "dbGetFieldType");
         return S_dbStatic_noFldDes;
     }
-    switch (cursor->fldDes->fieldType) {
-    case DBF_STRING:
-        return FLDCLASS_STRING;
-    case DBF_CHAR:
-    case DBF_UCHAR:
-    case DBF_SHORT:
-    case DBF_USHORT:
-    case DBF_LONG:
-    case DBF_ULONG:
-    case DBF_ENUM:
-        return FLDCLASS_INTEGER;
-    case DBF_FLOAT:
-    case DBF_DOUBLE:
-        return FLDCLASS_REAL;
-    case DBF_MENU_GLOBAL:
-    case DBF_MENU_CONVERT:
-    case DBF_MENU_RECORD:
-        return FLDCLASS_MENU;
-    case DBF_DEVICE:
-        return FLDCLASS_DEVICE;
-    case DBF_INLINK:
-        return FLDCLASS_INLINK;
-    case DBF_OUTLINK:
-        return FLDCLASS_OUTLINK;
-    case DBF_FWDLINK:
-        return FLDCLASS_FWDLINK;
-    default:
-        // DBF_NOACCESS, and codes no field type has: nothing the library can access.
-        return FLDCLASS_NOACCESS;
-    }
+    // DBF_NOACCESS, and codes no field type has: nothing the library can access.
+    return dbFieldClassOf(cursor->fldDes->fieldType);
 }
 
 int32_t dbGetNFields(dbCursor* cursor, int32_t promptedOnly) {

@@ -18,10 +18,6 @@
 
 namespace {
 
-bool isLinkType(int16_t fieldType) {
-    return fieldType == DBF_INLINK || fieldType == DBF_OUTLINK || fieldType == DBF_FWDLINK;
-}
-
 // A field name of three characters, stored blank-padded or ending in NUL.
 bool namedAs(const fldDes* field, const char* name) {
     return std::memcmp(field->fldName, name, 3) == 0 &&
@@ -34,7 +30,7 @@ int32_t currentLink(dbCursor* cursor, uint8_t*& link) {
     if (cursor->fldDes == nullptr || cursor->fieldData == nullptr) {
         return -1;
     }
-    if (!isLinkType(cursor->fldDes->fieldType)) {
+    if (!dbIsLinkFieldType(cursor->fldDes->fieldType)) {
         return S_dbStatic_badLink;
     }
     link = cursor->fieldData;

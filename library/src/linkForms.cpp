@@ -326,8 +326,7 @@ void applyTexts(dbLinkForm* form, uint8_t* link, const char* const* texts) {
 }
 
 bool isLinkField(const fldDes* field) {
-    return field->fieldType == DBF_INLINK || field->fieldType == DBF_OUTLINK ||
-           field->fieldType == DBF_FWDLINK;
+    return dbIsLinkFieldType(field->fieldType);
 }
 
 } // namespace

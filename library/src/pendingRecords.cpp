@@ -76,7 +76,7 @@ bool pendingRecords::readPiece(sectionStream& body) {
     }
     const uint32_t images = std::min(perBlock_, count_ - read_);
     auto block = std::make_unique<recordBlock>(images, recSize_, false);
-    if (!body.read(block->data, size_t{images} * static_cast<size_t>(recSize_))) {
+    if (!body.read(block->data.get(), size_t{images} * static_cast<size_t>(recSize_))) {
         return false;
     }
     blocks_.push_back(std::move(block));

@@ -197,7 +197,7 @@ void matchLinkToDevice(dbCursor* cursor, int32_t linkType) {
     if (dbFindField(cursor, "INP") == 0 || dbFindField(cursor, "OUT") == 0) {
         const int16_t type = cursor->fldDes->fieldType;
         uint8_t* link = cursor->fieldData;
-        if (link != nullptr && (type == DBF_INLINK || type == DBF_OUTLINK || type == DBF_FWDLINK)) {
+        if (link != nullptr && dbIsLinkFieldType(type)) {
             const uint32_t held = linkGet(link, linkLayout::type);
             // A PV link stays what it is whatever the device needs.
             if (held != static_cast<uint32_t>(linkType) && held != PV_LINK) {

@@ -12,7 +12,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <vector>
+
+// One slot of the directory's index; a null entry is a free slot.
+struct pvdIndexSlot {
+    uint32_t nameHash = 0;           // full hash of the entry's name
+    std::unique_ptr<pvdEntry> entry; // the entry, owned here
+};
+
+// Every entry of the buckets, open-addressed by its full name hash: a name
+// is found without walking its bucket, however full the buckets grow.
+struct pvdIndex {
+    std::vector<pvdIndexSlot> slots; // a power of two of slots, at most half used
+    size_t indexed = 0;              // entries in slots
+};
+
+pvdTable::pvdTable() : index(std::make_unique<pvdIndex>()) {}
+pvdTable::~pvdTable() = default;
 
 namespace {
 
@@ -58,12 +76,12 @@ constexpr size_t firstIndexSize = 1024;
 // The index slot of the entry named name, or notIndexed. Linear probing:
 // a free slot ends the search, and the table is never more than half full.
 size_t findSlot(const pvdTable& table, uint32_t hash, std::string_view name) {
-    if (table.index.empty()) {
+    if (table.index->slots.empty()) {
         return notIndexed;
     }
-    const size_t mask = table.index.size() - 1;
+    const size_t mask = table.index->slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const pvdIndexSlot& slot = table.index[i];
+        const pvdIndexSlot& slot = table.index->slots[i];
         if (!slot.entry) {
             return notIndexed;
         }
@@ -74,18 +92,18 @@ size_t findSlot(const pvdTable& table, uint32_t hash, std::string_view name) {
 }
 
 void placeSlot(pvdTable& table, pvdIndexSlot&& slot) {
-    const size_t mask = table.index.size() - 1;
+    const size_t mask = table.index->slots.size() - 1;
     size_t i = slot.nameHash & mask;
-    while (table.index[i].entry) {
+    while (table.index->slots[i].entry) {
         i = (i + 1) & mask;
     }
-    table.index[i] = std::move(slot);
+    table.index->slots[i] = std::move(slot);
 }
 
 void addToIndex(pvdTable& table, std::unique_ptr<pvdEntry> entry) {
-    if (2 * (table.indexed + 1) > table.index.size()) {
-        std::vector<pvdIndexSlot> old(std::max(firstIndexSize, 2 * table.index.size()));
-        old.swap(table.index);
+    if (2 * (table.index->indexed + 1) > table.index->slots.size()) {
+        std::vector<pvdIndexSlot> old(std::max(firstIndexSize, 2 * table.index->slots.size()));
+        old.swap(table.index->slots);
         for (pvdIndexSlot& slot : old) {
             if (slot.entry) {
                 placeSlot(table, std::move(slot));
@@ -94,25 +112,25 @@ void addToIndex(pvdTable& table, std::unique_ptr<pvdEntry> entry) {
     }
     const uint32_t hash = entry->nameHash;
     placeSlot(table, pvdIndexSlot{hash, std::move(entry)});
-    ++table.indexed;
+    ++table.index->indexed;
 }
 
 // Frees the entry of slot i and closes the gap, so that no probe sequence
 // that passed it is broken.
 void eraseSlot(pvdTable& table, size_t i) {
-    const size_t mask = table.index.size() - 1;
-    table.index[i] = pvdIndexSlot{};
-    for (size_t j = (i + 1) & mask; table.index[j].entry; j = (j + 1) & mask) {
-        const size_t home = table.index[j].nameHash & mask;
+    const size_t mask = table.index->slots.size() - 1;
+    table.index->slots[i] = pvdIndexSlot{};
+    for (size_t j = (i + 1) & mask; table.index->slots[j].entry; j = (j + 1) & mask) {
+        const size_t home = table.index->slots[j].nameHash & mask;
         // The entry at j may move back to i unless its home lies in (i, j].
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (!stays) {
-            table.index[i] = std::move(table.index[j]);
-            table.index[j] = pvdIndexSlot{};
+            table.index->slots[i] = std::move(table.index->slots[j]);
+            table.index->slots[j] = pvdIndexSlot{};
             i = j;
         }
     }
-    --table.indexed;
+    --table.index->indexed;
 }
 
 } // namespace
@@ -141,7 +159,7 @@ pvdEntry* pvdFind(const dbRoot* root, const char* name) {
     }
     const std::string_view whole(name);
     const size_t slot = findSlot(*root->pvd, fullHash(whole), whole);
-    return slot == notIndexed ? nullptr : root->pvd->index[slot].entry.get();
+    return slot == notIndexed ? nullptr : root->pvd->index->slots[slot].entry.get();
 }
 
 pvdEntry* pvdLookup(dbRoot* root, const char* name, int length) {
@@ -200,7 +218,7 @@ void pvdRemove(dbRoot* root, recNode* node) {
     if (slot == notIndexed) {
         return;
     }
-    ellDelete(bucket, &table.index[slot].entry->links);
+    ellDelete(bucket, &table.index->slots[slot].entry->links);
     eraseSlot(table, slot);
 }
 
@@ -217,8 +235,7 @@ void pvdDestroy(dbRoot* root) {
         }
         bucket.reset();
     }
-    root->pvd->index.clear(); // the entries themselves
-    root->pvd->indexed = 0;
+    root->pvd->index.reset(); // the entries themselves
     root->pvd.reset();
 }
 

@@ -21,6 +21,7 @@
 // the images must fill the body exactly, and every name must end inside its
 // image's first 29 bytes. Then the images are taken in file order; the new
 // records go into their list at once, in name order.
+#include "dbHandles.h"
 #include "pendingRecords.h"
 #include "recordStore.h"
 #include "sectionHandlers.h"
@@ -137,8 +138,7 @@ std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& roo
 void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
                  recordSectionOutcome& facts, recordSectionOutcome* outcome) {
     pending.orderNames();
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
+    ownedCursor cursor(root);
     for (uint32_t k = 0; k < pending.count(); ++k) {
         const std::span<const uint8_t> image = pending.image(k);
         if (image[0] == '\0') {
@@ -161,12 +161,11 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
                         namedReport("dbRead: adj_dbRecords: record (%s) overwritten ", name));
             continue;
         }
-        if (dbPrepareNewRecord(&cursor, recTypeIndex, name, std::strlen(name)) != 0 ||
+        if (dbPrepareNewRecord(cursor.get(), recTypeIndex, name, std::strlen(name)) != 0 ||
             pending.adopt(root, k, recTypeIndex) == nullptr) {
             imageReport(outcome, at, "dbRead: adj_dbRecords: dbCreateRecord  failed");
         }
     }
-    dbFinishCursor(&cursor);
     if (recList* list = dbRecordList(root, recTypeIndex)) {
         pending.settle(list);
     }

@@ -10,15 +10,8 @@
 recordBlock::recordBlock(uint32_t capacity, int32_t recSize, bool zeroed)
     : nodes(std::make_unique<recNode[]>(capacity)), capacity(capacity), recSize(recSize) {
     const auto count = static_cast<int32_t>(capacity);
-    data =
-        static_cast<uint8_t*>(zeroed ? dbAllocZero(count, recSize) : dbAllocRaw(count * recSize));
-}
-
-recordBlock::~recordBlock() {
-    for (uint32_t i = 0; i < capacity; ++i) {
-        nodes[i].data = nullptr; // the block's, not the node's
-    }
-    dbFree(data);
+    data.reset(
+        static_cast<uint8_t*>(zeroed ? dbAllocZero(count, recSize) : dbAllocRaw(count * recSize)));
 }
 
 bool recordBlock::holds(const recNode* node) const {

@@ -46,19 +46,23 @@ struct recordBlock {
     // zeroed: whether the data starts zero-filled (records made one at a
     // time) or is to be read into (a record section's images).
     recordBlock(uint32_t capacity, int32_t recSize, bool zeroed);
-    ~recordBlock(); // the data goes with the block, never with a node
-    recordBlock(const recordBlock&) = delete;
-    recordBlock& operator=(const recordBlock&) = delete;
 
-    uint8_t* slot(uint32_t i) const { return data + static_cast<size_t>(i) * recSize; }
+    uint8_t* slot(uint32_t i) const { return data.get() + static_cast<size_t>(i) * recSize; }
     bool holds(const recNode* node) const;
 
-    std::unique_ptr<recNode[]> nodes; // node i keeps its data in slot i
-    uint8_t* data = nullptr;          // capacity * recSize bytes
-    uint32_t capacity = 0;            // nodes
-    int32_t recSize = 0;              // bytes of one record's data
-    uint32_t used = 0;                // nodes handed out, from the front; never reused
-    uint32_t live = 0;                // of those, records not yet removed
+    // Releases data from dbAllocZero or dbAllocRaw.
+    struct dataDeleter {
+        void operator()(uint8_t* block) const { dbFree(block); }
+    };
+
+    std::unique_ptr<recNode[]> nodes; // node i points at its data in slot i
+    // capacity * recSize bytes, the records' data: it goes with the block,
+    // never with a node.
+    std::unique_ptr<uint8_t[], dataDeleter> data;
+    uint32_t capacity = 0; // nodes
+    int32_t recSize = 0;   // bytes of one record's data
+    uint32_t used = 0;     // nodes handed out, from the front; never reused
+    uint32_t live = 0;     // of those, records not yet removed
 };
 
 // The records of one list in name order, found without walking the list:

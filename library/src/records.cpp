@@ -10,7 +10,7 @@
 // Every record's data holds its name and the name's NUL: a name is refused
 // when it does not fit the record type's size (S_dbStatic_nameTooLong), so a
 // record type without data (recSize below 1) has no records.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "linkValue.h"
 #include "recordStore.h"
 #include "sectionHandlers.h"
@@ -28,10 +28,6 @@ bool isHardwareLinkName(const char* fieldName) {
 }
 
 } // namespace
-
-recNode::~recNode() {
-    dbFree(data);
-}
 
 typeDes* dbRecordTypeDes(const dbRoot* root, int recTypeIndex) {
     const recDesTable* table = root->recDes.get();
@@ -70,37 +66,17 @@ void dbFillRecordDefaults(dbRoot* root, uint8_t* data, int recTypeIndex) {
         uint8_t* value = dbFieldValueIn(data, des->recSize, field);
         // The later of INP and OUT is the hardware link, even when its value
         // lies outside the data: then no link takes the device's link type.
-        if (field->fieldType >= DBF_INLINK && field->fieldType <= DBF_FWDLINK &&
-            isHardwareLinkName(field->fldName)) {
+        if (dbIsLinkFieldType(field->fieldType) && isHardwareLinkName(field->fldName)) {
             hardwareLink = value;
         }
         if (value == nullptr) {
             continue;
         }
-        switch (field->fieldType) {
-        case DBF_CHAR:
-        case DBF_UCHAR:
-        case DBF_SHORT:
-        case DBF_USHORT:
-        case DBF_LONG:
-        case DBF_ULONG:
-        case DBF_FLOAT:
-        case DBF_DOUBLE:
-        case DBF_ENUM:
-        case DBF_MENU_GLOBAL:
-        case DBF_MENU_CONVERT:
-        case DBF_MENU_RECORD:
-        case DBF_DEVICE:
+        if (dbIsScalarFieldType(field->fieldType)) {
             std::memcpy(value, field->initial, static_cast<size_t>(dbFieldValueWidth(field)));
-            break;
-        case DBF_INLINK:
-        case DBF_OUTLINK:
-        case DBF_FWDLINK:
+        } else if (dbIsLinkFieldType(field->fieldType)) {
             linkSetConstantZero(value);
-            break;
-        default:
-            break; // texts and fields without access stay zero
-        }
+        } // texts and fields without access stay zero
     }
 
     // A new hardware link starts with the link type of the first device choice.
@@ -278,10 +254,8 @@ int32_t dbChangeRecordName(dbCursor* cursor, const char* newName) {
     if (static_cast<int32_t>(length) + 1 > node->dataSize) {
         return S_dbStatic_nameTooLong;
     }
-    dbCursor probe;
-    dbInitCursor(cursor->root, &probe);
-    const bool taken = dbLookupRecord(&probe, newName) == 0;
-    dbFinishCursor(&probe);
+    ownedCursor probe(cursor->root);
+    const bool taken = dbLookupRecord(probe.get(), newName) == 0;
     // The whole name too: one holding a period is not found through a lookup,
     // and the directory would refuse it only after the old name was gone.
     if (taken || pvdFind(cursor->root, newName) != nullptr) {

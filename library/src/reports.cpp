@@ -6,7 +6,7 @@
 // which the final flush makes sure to set. Texts the library may not have (a
 // record type without a name, a value without a text form) print as empty
 // texts, and a record's name is never read past its data.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "linkValue.h"
 #include "recordStore.h"
 
@@ -15,16 +15,6 @@
 #include <string>
 
 namespace {
-
-// A cursor on root, finished however the report ends.
-class reportCursor {
-  public:
-    explicit reportCursor(dbRoot* root) { dbInitCursor(root, &cursor); }
-    ~reportCursor() { dbFinishCursor(&cursor); }
-    reportCursor(const reportCursor&) = delete;
-    reportCursor& operator=(const reportCursor&) = delete;
-    dbCursor cursor;
-};
 
 const char* orEmpty(const char* text) {
     return text != nullptr ? text : "";
@@ -161,8 +151,8 @@ bool hardwareLinkOf(dbCursor* cursor, dbHardwareLink& line) {
 } // namespace
 
 void dbListRecords(dbRoot* root, const char* name, int32_t skipDefaults) {
-    reportCursor report(root);
-    dbCursor* cursor = &report.cursor;
+    ownedCursor report(root);
+    dbCursor* cursor = report.get();
     const int32_t status = name != nullptr ? dbLookupRecType(cursor, name) : dbFirstRecType(cursor);
     if (status != 0 || !namedRecordType(cursor)) {
         (void)std::fputs("No record description\n", stdout);
@@ -178,8 +168,8 @@ void dbListRecords(dbRoot* root, const char* name, int32_t skipDefaults) {
 
 std::vector<dbHardwareLink> dbHardwareLinkTable(dbRoot* root) {
     std::vector<dbHardwareLink> table;
-    reportCursor report(root);
-    dbCursor* cursor = &report.cursor;
+    ownedCursor report(root);
+    dbCursor* cursor = report.get();
     for (int32_t status = dbFirstRecType(cursor); status == 0; status = dbNextRecType(cursor)) {
         for (int32_t more = dbGotoFirstRecord(cursor); more == 0; more = dbGotoNextRecord(cursor)) {
             if (dbHardwareLink line; hardwareLinkOf(cursor, line)) {

@@ -18,7 +18,7 @@ class fieldChecks : public ::testing::Test {
     std::string reasonFor(const char* field, const char* text, const char* record = "rec1",
                           int16_t type = valueSite::VALUES) {
         EXPECT_EQ(site.select(field, record, type), 0) << field;
-        const char* reason = dbCheckFieldText(&site.cursor, text);
+        const char* reason = dbCheckFieldText(site.cursor.get(), text);
         return reason != nullptr ? reason : "";
     }
 
@@ -106,12 +106,12 @@ TEST_F(fieldChecks, recordTypeWithoutMenusOrDevices) {
 
 TEST_F(fieldChecks, missingSelections) {
     ASSERT_EQ(site.select("LONG"), 0);
-    site.cursor.fieldData = nullptr;
-    EXPECT_STREQ(dbCheckFieldText(&site.cursor, "1"), "Field not found");
-    site.cursor.fldDes = nullptr;
-    EXPECT_STREQ(dbCheckFieldText(&site.cursor, "1"), "fldDes not found");
-    EXPECT_STREQ(dbDescribeRange(&site.cursor), "fldDes not found");
-    EXPECT_EQ(dbFieldAtDefault(&site.cursor), 0);
+    site.cursor->fieldData = nullptr;
+    EXPECT_STREQ(dbCheckFieldText(site.cursor.get(), "1"), "Field not found");
+    site.cursor->fldDes = nullptr;
+    EXPECT_STREQ(dbCheckFieldText(site.cursor.get(), "1"), "fldDes not found");
+    EXPECT_STREQ(dbDescribeRange(site.cursor.get()), "fldDes not found");
+    EXPECT_EQ(dbFieldAtDefault(site.cursor.get()), 0);
 }
 
 // The check reads its text before it writes its answer, so a field's own
@@ -131,15 +131,15 @@ TEST_F(fieldChecks, aFieldsOwnTextPassesItsCheck) {
                  {"DESC", ""}};
     for (const auto& c : cases) {
         ASSERT_EQ(site.select(c.field), 0);
-        const char* text = dbGetFieldText(&site.cursor);
+        const char* text = dbGetFieldText(site.cursor.get());
         ASSERT_STREQ(text, c.expected);
-        EXPECT_EQ(dbCheckFieldText(&site.cursor, text), nullptr) << c.field;
+        EXPECT_EQ(dbCheckFieldText(site.cursor.get(), text), nullptr) << c.field;
     }
     // A reason still replaces the text it was given.
     ASSERT_EQ(site.select("ULNG"), 0);
-    const char* text = dbGetFieldText(&site.cursor);
+    const char* text = dbGetFieldText(site.cursor.get());
     ASSERT_EQ(site.select("CHAR"), 0);
-    EXPECT_STREQ(dbCheckFieldText(&site.cursor, text), "must have -128<=value<=127");
+    EXPECT_STREQ(dbCheckFieldText(site.cursor.get(), text), "must have -128<=value<=127");
 }
 
 TEST_F(fieldChecks, rangesByFieldType) {
@@ -170,7 +170,7 @@ TEST_F(fieldChecks, rangesByFieldType) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(site.select(c.field), 0);
-        const char* range = dbDescribeRange(&site.cursor);
+        const char* range = dbDescribeRange(site.cursor.get());
         if (c.range == nullptr) {
             EXPECT_EQ(range, nullptr) << c.field;
         } else {
@@ -178,10 +178,10 @@ TEST_F(fieldChecks, rangesByFieldType) {
         }
     }
     // Only the description is needed.
-    site.cursor.fieldData = nullptr;
+    site.cursor->fieldData = nullptr;
     ASSERT_EQ(site.select("SHRT"), 0);
-    site.cursor.fieldData = nullptr;
-    EXPECT_STREQ(dbDescribeRange(&site.cursor), "-32768<->32767");
+    site.cursor->fieldData = nullptr;
+    EXPECT_STREQ(dbDescribeRange(site.cursor.get()), "-32768<->32767");
 }
 
 TEST_F(fieldChecks, aNewRecordHoldsItsDefaults) {
@@ -200,7 +200,7 @@ TEST_F(fieldChecks, aNewRecordHoldsItsDefaults) {
         };
     for (const auto& c : cases) {
         ASSERT_EQ(site.select(c.field), 0);
-        EXPECT_EQ(dbFieldAtDefault(&site.cursor), c.atDefault) << c.field;
+        EXPECT_EQ(dbFieldAtDefault(site.cursor.get()), c.atDefault) << c.field;
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(fieldChecks, changedValuesAreNotAtDefault) {
     const auto atDefaultAfter = [this](const char* field, auto value) {
         EXPECT_EQ(site.select(field), 0);
         site.setValue(value);
-        return dbFieldAtDefault(&site.cursor);
+        return dbFieldAtDefault(site.cursor.get());
     };
     EXPECT_EQ(atDefaultAfter("CHAR", int8_t{-4}), 0);
     EXPECT_EQ(atDefaultAfter("USHR", uint16_t{1}), 0);
@@ -224,13 +224,13 @@ TEST_F(fieldChecks, changedValuesAreNotAtDefault) {
     // Links: a constant of zero (either sign) is the default, nothing else is.
     ASSERT_EQ(site.select("INP"), 0);
     site.setLink(kymsdr::constantLink(-0.0));
-    EXPECT_EQ(dbFieldAtDefault(&site.cursor), 1);
+    EXPECT_EQ(dbFieldAtDefault(site.cursor.get()), 1);
     site.setLink(kymsdr::constantLink(1.0));
-    EXPECT_EQ(dbFieldAtDefault(&site.cursor), 0);
+    EXPECT_EQ(dbFieldAtDefault(site.cursor.get()), 0);
     site.setLink(kymsdr::pvLink("", "", 0, 0));
-    EXPECT_EQ(dbFieldAtDefault(&site.cursor), 0);
+    EXPECT_EQ(dbFieldAtDefault(site.cursor.get()), 0);
     site.setLink(kymsdr::vmeLink(0, 0, ""));
-    EXPECT_EQ(dbFieldAtDefault(&site.cursor), 0);
+    EXPECT_EQ(dbFieldAtDefault(site.cursor.get()), 0);
 }
 
 } // namespace

@@ -167,8 +167,8 @@ class fieldText : public ::testing::Test {
     // The text of field after its value's first bytes are set to bits.
     std::string textOf(const char* field, uint64_t bits) {
         EXPECT_EQ(site.select(field), 0) << field;
-        std::memcpy(site.cursor.fieldData, &bits, static_cast<size_t>(site.cursor.fldDes->size));
-        const char* text = dbGetFieldText(&site.cursor);
+        std::memcpy(site.cursor->fieldData, &bits, static_cast<size_t>(site.cursor->fldDes->size));
+        const char* text = dbGetFieldText(site.cursor.get());
         return text != nullptr ? std::string(text) : std::string("(null)");
     }
 
@@ -221,13 +221,13 @@ TEST_F(fieldText, numbersByFieldType) {
 
 TEST_F(fieldText, hexBaseTestsItsLowByteOnly) {
     ASSERT_EQ(site.select("CHAR"), 0);
-    fldDes field = *site.cursor.fldDes;
-    site.cursor.fldDes = &field;
+    fldDes field = *site.cursor->fldDes;
+    site.cursor->fldDes = &field;
     site.setValue(int8_t{26});
     field.hexBase = 0x100;
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "26");
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "26");
     field.hexBase = 0x101;
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "0x1a");
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "0x1a");
 }
 
 TEST_F(fieldText, menuAndDeviceChoices) {
@@ -249,7 +249,7 @@ TEST_F(fieldText, menuAndDeviceChoices) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(textOf(c.field, c.value), c.text) << c.field << ' ' << c.value;
-        EXPECT_STREQ(site.cursor.textBuffer.get(), c.text[0] == '(' ? "" : c.text);
+        EXPECT_STREQ(site.cursor->textBuffer.get(), c.text[0] == '(' ? "" : c.text);
     }
     // A choice without a text.
     devMenu& devices = *site.root->choiceDev->types[valueSite::VALUES];
@@ -258,60 +258,59 @@ TEST_F(fieldText, menuAndDeviceChoices) {
     // A record type without menus or device choices.
     for (const char* field : {"RMNU", "DTYP"}) {
         ASSERT_EQ(site.select(field, "bare1", valueSite::BARE), 0);
-        EXPECT_EQ(dbGetFieldText(&site.cursor), nullptr) << field;
+        EXPECT_EQ(dbGetFieldText(site.cursor.get()), nullptr) << field;
     }
 }
 
 TEST_F(fieldText, stringsAreReadWithinTheirFieldAndCutToTheBuffer) {
     ASSERT_EQ(site.select("DESC"), 0);
     site.setBytes("hello world");
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "hello world");
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "hello world");
     site.setBytes("");
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "");
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "");
     // Filled without a terminator: the four bytes, not the next field's.
     ASSERT_EQ(site.select("CALC"), 0);
     site.setBytes("A+B");
     ASSERT_EQ(site.select("TINY"), 0);
     site.setBytes("abcd");
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "abcd");
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "abcd");
     // Longer than the buffer: its first 99 characters.
     ASSERT_EQ(site.select("HUGE"), 0);
     site.setBytes(std::string(119, 'h'));
-    EXPECT_EQ(dbGetFieldText(&site.cursor), std::string(TEXT_BUFFER_SIZE - 1, 'h'));
+    EXPECT_EQ(dbGetFieldText(site.cursor.get()), std::string(TEXT_BUFFER_SIZE - 1, 'h'));
 }
 
 TEST_F(fieldText, fieldsWithoutTextAndMissingSelections) {
     EXPECT_EQ(textOf("NOAC", 0), "(null)");
     EXPECT_EQ(textOf("ODDT", 0), "(null)");
     ASSERT_EQ(site.select("LONG"), 0);
-    fldDes negative = *site.cursor.fldDes;
+    fldDes negative = *site.cursor->fldDes;
     negative.fieldType = -1;
-    site.cursor.fldDes = &negative;
-    EXPECT_EQ(dbGetFieldText(&site.cursor), nullptr);
+    site.cursor->fldDes = &negative;
+    EXPECT_EQ(dbGetFieldText(site.cursor.get()), nullptr);
 
-    site.cursor.fieldData = nullptr;
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "Field not found");
-    site.cursor.fldDes = nullptr;
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "fldDes not found");
+    site.cursor->fieldData = nullptr;
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "Field not found");
+    site.cursor->fldDes = nullptr;
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "fldDes not found");
 }
 
 TEST_F(fieldText, theBufferIsMadeOnceAndBelongsToItsCursor) {
-    EXPECT_EQ(site.cursor.textBuffer, nullptr);
+    EXPECT_EQ(site.cursor->textBuffer, nullptr);
     ASSERT_EQ(site.select("LONG"), 0);
     site.setValue(int32_t{1});
-    const char* first = dbGetFieldText(&site.cursor);
-    EXPECT_EQ(first, getTextBuffer(&site.cursor));
+    const char* first = dbGetFieldText(site.cursor.get());
+    EXPECT_EQ(first, getTextBuffer(site.cursor.get()));
 
-    dbCursor other;
-    dbInitCursor(site.root.get(), &other);
-    ASSERT_EQ(dbLookupRecord(&other, "rec1.ULNG"), 0);
-    const char* second = dbGetFieldText(&other);
+    ownedCursor other(site.root.get());
+    ASSERT_EQ(dbLookupRecord(other.get(), "rec1.ULNG"), 0);
+    const char* second = dbGetFieldText(other.get());
     EXPECT_NE(second, first);
     EXPECT_STREQ(second, "3000000000");
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "1");
-    EXPECT_EQ(dbGetFieldText(&site.cursor), first);
-    dbFinishCursor(&other);
-    EXPECT_EQ(other.textBuffer, nullptr);
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "1");
+    EXPECT_EQ(dbGetFieldText(site.cursor.get()), first);
+    dbFinishCursor(other.get());
+    EXPECT_EQ(other->textBuffer, nullptr);
 }
 
 // ---- Links ----
@@ -383,10 +382,10 @@ TEST_F(fieldText, inputAndOutputLinkForms) {
         for (const linkCase& c : inputLinkCases()) {
             ASSERT_EQ(site.select(field), 0);
             site.setLink(c.link);
-            const char* text = dbGetFieldText(&site.cursor);
+            const char* text = dbGetFieldText(site.cursor.get());
             if (c.text == nullptr) {
                 EXPECT_EQ(text, nullptr) << field << ' ' << c.name;
-                EXPECT_STREQ(site.cursor.textBuffer.get(), "") << c.name;
+                EXPECT_STREQ(site.cursor->textBuffer.get(), "") << c.name;
             } else {
                 EXPECT_STREQ(text, c.text) << field << ' ' << c.name;
             }
@@ -406,7 +405,7 @@ TEST_F(fieldText, forwardLinksShowConstantsAndPvLinksOnly) {
     for (const linkCase& c : cases) {
         ASSERT_EQ(site.select("FLNK"), 0);
         site.setLink(c.link);
-        const char* text = dbGetFieldText(&site.cursor);
+        const char* text = dbGetFieldText(site.cursor.get());
         if (c.text == nullptr) {
             EXPECT_EQ(text, nullptr) << c.name;
         } else {
@@ -418,20 +417,20 @@ TEST_F(fieldText, forwardLinksShowConstantsAndPvLinksOnly) {
 TEST_F(fieldText, pvFlagsOutsideZeroAndOneAreResetInTheValue) {
     ASSERT_EQ(site.select("INP"), 0);
     site.setLink(kymsdr::pvLink("recA", "VAL ", 7, -1));
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "recA.VAL  NPP NMS");
-    EXPECT_EQ(linkGet(site.cursor.fieldData, linkLayout::pv::processPassive), 0);
-    EXPECT_EQ(linkGet(site.cursor.fieldData, linkLayout::pv::maximizeSeverity), 0);
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "recA.VAL  NPP NMS");
+    EXPECT_EQ(linkGet(site.cursor->fieldData, linkLayout::pv::processPassive), 0);
+    EXPECT_EQ(linkGet(site.cursor->fieldData, linkLayout::pv::maximizeSeverity), 0);
 
     site.setLink(kymsdr::pvLink("recA", "VAL ", 1, 2));
-    EXPECT_STREQ(dbGetFieldText(&site.cursor), "recA.VAL  PP NMS");
-    EXPECT_EQ(linkGet(site.cursor.fieldData, linkLayout::pv::processPassive), 1);
-    EXPECT_EQ(linkGet(site.cursor.fieldData, linkLayout::pv::maximizeSeverity), 0);
+    EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "recA.VAL  PP NMS");
+    EXPECT_EQ(linkGet(site.cursor->fieldData, linkLayout::pv::processPassive), 1);
+    EXPECT_EQ(linkGet(site.cursor->fieldData, linkLayout::pv::maximizeSeverity), 0);
 }
 
 TEST_F(fieldText, aNewRecordsLinksReadAsConstantZero) {
     for (const char* field : {"INP", "OUT", "FLNK"}) {
         ASSERT_EQ(site.select(field, "fresh"), 0);
-        EXPECT_STREQ(dbGetFieldText(&site.cursor), "0") << field;
+        EXPECT_STREQ(dbGetFieldText(site.cursor.get()), "0") << field;
     }
 }
 

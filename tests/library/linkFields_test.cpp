@@ -1,6 +1,6 @@
 // Link fields: counting and selecting them, link kinds, and the PV operations
 // with the exact bytes each one changes.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 #include "linkValue.h"
@@ -25,7 +25,7 @@ enum : int16_t { AI = 1, BROKEN = 2, NODESC = 3 };
 // ai: links INP, OUT, FLNK, LNK1 (a link whose value lies past the data) and a
 // DBF_LONG. broken: a link list whose entries name no field, an empty slot, a
 // field outside the field count.
-std::unique_ptr<dbRoot> loadLinkTypes() {
+ownedRoot loadLinkTypes() {
     kymsdr::recordTypeSpec ai{.recSize = 240};
     ai.fields = {field("NAME", DBF_STRING, 0, 29),  field("INP", DBF_INLINK, 32, 48),
                  field("OUT", DBF_OUTLINK, 80, 48), field("FLNK", DBF_FWDLINK, 128, 48),
@@ -38,7 +38,7 @@ std::unique_ptr<dbRoot> loadLinkTypes() {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "broken", "nodesc"});
     file.recordDescriptions({std::nullopt, ai, broken, std::nullopt});
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
@@ -61,55 +61,53 @@ linkBytes patterned(uint32_t type) {
 class linkFields : public ::testing::Test {
   protected:
     void SetUp() override {
-        dbInitCursor(root.get(), &cursor);
-        cursor.recTypeIndex = AI;
-        ASSERT_EQ(dbCreateRecord(&cursor, "ai1"), 0);
+        cursor->recTypeIndex = AI;
+        ASSERT_EQ(dbCreateRecord(cursor.get(), "ai1"), 0);
     }
-    void TearDown() override { dbFinishCursor(&cursor); }
 
     // Selects field name holding link value bytes.
     void onLink(const char* name, const linkBytes& bytes) {
-        ASSERT_EQ(dbFindField(&cursor, name), 0);
-        ASSERT_NE(cursor.fieldData, nullptr);
-        std::memcpy(cursor.fieldData, bytes.data(), bytes.size());
+        ASSERT_EQ(dbFindField(cursor.get(), name), 0);
+        ASSERT_NE(cursor->fieldData, nullptr);
+        std::memcpy(cursor->fieldData, bytes.data(), bytes.size());
     }
     linkBytes held() const {
         linkBytes bytes{};
-        std::memcpy(bytes.data(), cursor.fieldData, bytes.size());
+        std::memcpy(bytes.data(), cursor->fieldData, bytes.size());
         return bytes;
     }
 
-    std::unique_ptr<dbRoot> root = loadLinkTypes();
-    dbCursor cursor;
+    ownedRoot root = loadLinkTypes();
+    ownedCursor cursor{root.get()};
 };
 
 TEST_F(linkFields, countsTheLinksOfTheRecordType) {
-    EXPECT_EQ(dbGetNLinks(&cursor), 4);
-    cursor.recTypeIndex = 0;
-    EXPECT_EQ(dbGetNLinks(&cursor), -1);
-    cursor.recTypeIndex = NODESC;
-    EXPECT_EQ(dbGetNLinks(&cursor), -1);
-    cursor.recTypeIndex = 99;
-    EXPECT_EQ(dbGetNLinks(&cursor), -1);
+    EXPECT_EQ(dbGetNLinks(cursor.get()), 4);
+    cursor->recTypeIndex = 0;
+    EXPECT_EQ(dbGetNLinks(cursor.get()), -1);
+    cursor->recTypeIndex = NODESC;
+    EXPECT_EQ(dbGetNLinks(cursor.get()), -1);
+    cursor->recTypeIndex = 99;
+    EXPECT_EQ(dbGetNLinks(cursor.get()), -1);
 }
 
 TEST_F(linkFields, gotoLinkSelectsTheLinkFieldInLinkOrder) {
     const char* names[] = {"INP ", "OUT ", "FLNK", "LNK1"};
     for (int32_t number = 0; number < 4; ++number) {
-        ASSERT_EQ(dbGotoLink(&cursor, number), 0) << number;
-        EXPECT_STREQ(dbCurrentFieldName(&cursor), names[number]);
-        EXPECT_EQ(cursor.fieldIndex, number == 3 ? 5 : number + 1);
+        ASSERT_EQ(dbGotoLink(cursor.get(), number), 0) << number;
+        EXPECT_STREQ(dbCurrentFieldName(cursor.get()), names[number]);
+        EXPECT_EQ(cursor->fieldIndex, number == 3 ? 5 : number + 1);
     }
     // LNK1 lies past the record's data: selected, without a value.
-    EXPECT_EQ(cursor.fieldData, nullptr);
-    ASSERT_EQ(dbGotoLink(&cursor, 1), 0);
-    EXPECT_EQ(cursor.fieldData, cursor.recNode->data + 80);
+    EXPECT_EQ(cursor->fieldData, nullptr);
+    ASSERT_EQ(dbGotoLink(cursor.get(), 1), 0);
+    EXPECT_EQ(cursor->fieldData, cursor->recNode->data + 80);
 
     // Without a record the description alone is selected.
-    cursor.recNode = nullptr;
-    ASSERT_EQ(dbGotoLink(&cursor, 0), 0);
-    EXPECT_STREQ(dbCurrentFieldName(&cursor), "INP ");
-    EXPECT_EQ(cursor.fieldData, nullptr);
+    cursor->recNode = nullptr;
+    ASSERT_EQ(dbGotoLink(cursor.get(), 0), 0);
+    EXPECT_STREQ(dbCurrentFieldName(cursor.get()), "INP ");
+    EXPECT_EQ(cursor->fieldData, nullptr);
 }
 
 TEST_F(linkFields, gotoLinkRefusalsLeaveTheCursorAsItWas) {
@@ -130,21 +128,21 @@ TEST_F(linkFields, gotoLinkRefusalsLeaveTheCursorAsItWas) {
         {"entry naming a field far past the count", BROKEN, 4, S_dbStatic_noRecType},
     };
     for (const refusal& r : refusals) {
-        cursor.recTypeIndex = AI;
-        ASSERT_EQ(dbFindField(&cursor, "LONG"), 0);
-        const fldDes* field = cursor.fldDes;
-        const uint8_t* value = cursor.fieldData;
-        const int16_t index = cursor.fieldIndex;
-        cursor.recTypeIndex = r.recTypeIndex;
-        EXPECT_EQ(dbGotoLink(&cursor, r.linkNumber), r.status) << r.name;
-        EXPECT_EQ(cursor.fldDes, field) << r.name;
-        EXPECT_EQ(cursor.fieldData, value) << r.name;
-        EXPECT_EQ(cursor.fieldIndex, index) << r.name;
+        cursor->recTypeIndex = AI;
+        ASSERT_EQ(dbFindField(cursor.get(), "LONG"), 0);
+        const fldDes* field = cursor->fldDes;
+        const uint8_t* value = cursor->fieldData;
+        const int16_t index = cursor->fieldIndex;
+        cursor->recTypeIndex = r.recTypeIndex;
+        EXPECT_EQ(dbGotoLink(cursor.get(), r.linkNumber), r.status) << r.name;
+        EXPECT_EQ(cursor->fldDes, field) << r.name;
+        EXPECT_EQ(cursor->fieldData, value) << r.name;
+        EXPECT_EQ(cursor->fieldIndex, index) << r.name;
     }
     // The sound entry of the broken type is still reachable.
-    cursor.recTypeIndex = BROKEN;
-    EXPECT_EQ(dbGotoLink(&cursor, 0), 0);
-    EXPECT_STREQ(dbCurrentFieldName(&cursor), "INP ");
+    cursor->recTypeIndex = BROKEN;
+    EXPECT_EQ(dbGotoLink(cursor.get(), 0), 0);
+    EXPECT_STREQ(dbCurrentFieldName(cursor.get()), "INP ");
 }
 
 TEST_F(linkFields, linkKindByLinkTypeAndFieldName) {
@@ -160,22 +158,22 @@ TEST_F(linkFields, linkKindByLinkTypeAndFieldName) {
     };
     for (const kind& k : kinds) {
         onLink(k.field, patterned(k.type));
-        EXPECT_EQ(dbGetLinkKind(&cursor), k.kind) << k.field << " " << k.type;
+        EXPECT_EQ(dbGetLinkKind(cursor.get()), k.kind) << k.field << " " << k.type;
     }
-    ASSERT_EQ(dbFindField(&cursor, "LONG"), 0);
-    EXPECT_EQ(dbGetLinkKind(&cursor), -1);
-    ASSERT_EQ(dbFindField(&cursor, "LNK1"), 0); // no value
-    EXPECT_EQ(dbGetLinkKind(&cursor), -1);
-    cursor.fldDes = nullptr;
-    EXPECT_EQ(dbGetLinkKind(&cursor), -1);
+    ASSERT_EQ(dbFindField(cursor.get(), "LONG"), 0);
+    EXPECT_EQ(dbGetLinkKind(cursor.get()), -1);
+    ASSERT_EQ(dbFindField(cursor.get(), "LNK1"), 0); // no value
+    EXPECT_EQ(dbGetLinkKind(cursor.get()), -1);
+    cursor->fldDes = nullptr;
+    EXPECT_EQ(dbGetLinkKind(cursor.get()), -1);
 }
 
 TEST_F(linkFields, linkKindTakesANameEndingInNul) {
     onLink("INP", patterned(CONSTANT));
-    std::memcpy(cursor.fldDes->fldName, "OUT\0", 5);
-    EXPECT_EQ(dbGetLinkKind(&cursor), 1);
-    std::memcpy(cursor.fldDes->fldName, "OUTX", 5);
-    EXPECT_EQ(dbGetLinkKind(&cursor), 0);
+    std::memcpy(cursor->fldDes->fldName, "OUT\0", 5);
+    EXPECT_EQ(dbGetLinkKind(cursor.get()), 1);
+    std::memcpy(cursor->fldDes->fldName, "OUTX", 5);
+    EXPECT_EQ(dbGetLinkKind(cursor.get()), 0);
 }
 
 TEST_F(linkFields, conversionsChangeExactlyTheirBytes) {
@@ -183,9 +181,9 @@ TEST_F(linkFields, conversionsChangeExactlyTheirBytes) {
     onLink("INP", patterned(PV_LINK));
     linkBytes expected = patterned(CONSTANT);
     std::memset(expected.data() + 8, 0, 8);
-    ASSERT_EQ(dbMakeLinkConstant(&cursor), 0);
+    ASSERT_EQ(dbMakeLinkConstant(cursor.get()), 0);
     EXPECT_EQ(held(), expected);
-    EXPECT_EQ(linkGet(cursor.fieldData, linkLayout::constant::value), 0.0);
+    EXPECT_EQ(linkGet(cursor->fieldData, linkLayout::constant::value), 0.0);
 
     // Constant to PV: type, both flags, the first byte of each name.
     onLink("INP", patterned(CONSTANT));
@@ -193,7 +191,7 @@ TEST_F(linkFields, conversionsChangeExactlyTheirBytes) {
     std::memset(expected.data() + 8, 0, 4);
     expected[12] = 0;
     expected[44] = 0;
-    ASSERT_EQ(dbMakeLinkPv(&cursor), 0);
+    ASSERT_EQ(dbMakeLinkPv(cursor.get()), 0);
     EXPECT_EQ(held(), expected);
 }
 
@@ -214,7 +212,7 @@ TEST_F(linkFields, conversionsThatDoNotApplyChangeNothing) {
     };
     for (const refusal& r : refusals) {
         onLink("OUT", patterned(r.type));
-        EXPECT_EQ(r.operation(&cursor), r.status) << r.name;
+        EXPECT_EQ(r.operation(cursor.get()), r.status) << r.name;
         EXPECT_EQ(held(), patterned(r.type)) << r.name;
     }
 }
@@ -224,18 +222,18 @@ TEST_F(linkFields, pvOperationsNeedALinkWithAValue) {
     int32_t ms = 0;
     char text[37];
     auto statuses = [&]() {
-        return std::vector<int32_t>{dbMakeLinkConstant(&cursor), dbMakeLinkPv(&cursor),
-                                    dbSetPvLink(&cursor, 1, 1, "rec"),
-                                    dbReadPvLink(&cursor, &pp, &ms, text)};
+        return std::vector<int32_t>{dbMakeLinkConstant(cursor.get()), dbMakeLinkPv(cursor.get()),
+                                    dbSetPvLink(cursor.get(), 1, 1, "rec"),
+                                    dbReadPvLink(cursor.get(), &pp, &ms, text)};
     };
-    ASSERT_EQ(dbFindField(&cursor, "LONG"), 0);
-    const uint8_t* value = cursor.fieldData;
+    ASSERT_EQ(dbFindField(cursor.get(), "LONG"), 0);
+    const uint8_t* value = cursor->fieldData;
     const uint32_t before = linkGet(value, linkNumber<uint32_t>{0});
     EXPECT_EQ(statuses(), std::vector<int32_t>(4, S_dbStatic_badLink));
     EXPECT_EQ(linkGet(value, linkNumber<uint32_t>{0}), before);
-    ASSERT_EQ(dbFindField(&cursor, "LNK1"), 0);
+    ASSERT_EQ(dbFindField(cursor.get(), "LNK1"), 0);
     EXPECT_EQ(statuses(), std::vector<int32_t>(4, -1));
-    cursor.fldDes = nullptr;
+    cursor->fldDes = nullptr;
     EXPECT_EQ(statuses(), std::vector<int32_t>(4, -1));
 }
 
@@ -261,13 +259,13 @@ TEST_F(linkFields, setPvLinkSplitsRecordAndField) {
     };
     for (const setting& s : settings) {
         onLink("FLNK", patterned(PV_LINK));
-        ASSERT_EQ(dbSetPvLink(&cursor, 1, 0, s.text.c_str()), 0) << s.text;
-        const char* pvName = linkTextOf(cursor.fieldData, linkLayout::pv::pvName);
+        ASSERT_EQ(dbSetPvLink(cursor.get(), 1, 0, s.text.c_str()), 0) << s.text;
+        const char* pvName = linkTextOf(cursor->fieldData, linkLayout::pv::pvName);
         EXPECT_EQ(std::string(pvName), s.pvName) << s.text;
-        EXPECT_EQ(std::string(linkTextOf(cursor.fieldData, linkLayout::pv::pvField), 4), s.pvField)
+        EXPECT_EQ(std::string(linkTextOf(cursor->fieldData, linkLayout::pv::pvField), 4), s.pvField)
             << s.text;
-        EXPECT_EQ(linkGet(cursor.fieldData, linkLayout::pv::processPassive), 1);
-        EXPECT_EQ(linkGet(cursor.fieldData, linkLayout::pv::maximizeSeverity), 0);
+        EXPECT_EQ(linkGet(cursor->fieldData, linkLayout::pv::processPassive), 1);
+        EXPECT_EQ(linkGet(cursor->fieldData, linkLayout::pv::maximizeSeverity), 0);
         // Only the name, its NUL and the field are written.
         linkBytes expected = patterned(PV_LINK);
         const size_t written = s.pvName.size() + 1;
@@ -277,15 +275,15 @@ TEST_F(linkFields, setPvLinkSplitsRecordAndField) {
     }
     // The flags are stored as given.
     onLink("FLNK", patterned(PV_LINK));
-    ASSERT_EQ(dbSetPvLink(&cursor, 7, -1, "rec"), 0);
-    EXPECT_EQ(linkGet(cursor.fieldData, linkLayout::pv::processPassive), 7);
-    EXPECT_EQ(linkGet(cursor.fieldData, linkLayout::pv::maximizeSeverity), -1);
+    ASSERT_EQ(dbSetPvLink(cursor.get(), 7, -1, "rec"), 0);
+    EXPECT_EQ(linkGet(cursor->fieldData, linkLayout::pv::processPassive), 7);
+    EXPECT_EQ(linkGet(cursor->fieldData, linkLayout::pv::maximizeSeverity), -1);
 }
 
 TEST_F(linkFields, setPvLinkNeedsAPvLink) {
     for (uint32_t type : {uint32_t{CONSTANT}, uint32_t{VME_IO}, uint32_t{INST_IO}}) {
         onLink("INP", patterned(type));
-        EXPECT_EQ(dbSetPvLink(&cursor, 1, 1, "rec"), S_dbStatic_badLink);
+        EXPECT_EQ(dbSetPvLink(cursor.get(), 1, 1, "rec"), S_dbStatic_badLink);
         EXPECT_EQ(held(), patterned(type));
     }
 }
@@ -320,7 +318,7 @@ TEST_F(linkFields, readPvLinkJoinsRecordAndField) {
         std::memset(text, 'Z', sizeof text);
         int32_t pp = 5;
         int32_t ms = 5;
-        ASSERT_EQ(dbReadPvLink(&cursor, &pp, &ms, text), 0) << r.text;
+        ASSERT_EQ(dbReadPvLink(cursor.get(), &pp, &ms, text), 0) << r.text;
         EXPECT_EQ(std::string(text), r.text);
         EXPECT_EQ(pp, 1);
         EXPECT_EQ(ms, -2);
@@ -333,7 +331,7 @@ TEST_F(linkFields, readPvLinkNeedsAPvLink) {
     int32_t pp = 5;
     int32_t ms = 5;
     char text[37] = "untouched";
-    EXPECT_EQ(dbReadPvLink(&cursor, &pp, &ms, text), S_dbStatic_badLink);
+    EXPECT_EQ(dbReadPvLink(cursor.get(), &pp, &ms, text), S_dbStatic_badLink);
     EXPECT_STREQ(text, "untouched");
     EXPECT_EQ(pp, 5);
 }

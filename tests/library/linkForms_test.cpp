@@ -1,6 +1,6 @@
 // Link forms: the lines of every link type as shown and as stored, rejected
 // numbers, checks that leave the link alone, and the life of a cursor's form.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 #include "linkValue.h"
@@ -79,9 +79,9 @@ class linkForms : public ::testing::Test {
     int32_t formOn(const linkImage& link) {
         EXPECT_EQ(site.select("INP"), 0);
         site.setLink(link);
-        inp = site.cursor.fieldData;
+        inp = site.cursor->fieldData;
         EXPECT_EQ(site.select("DTYP"), 0);
-        return dbAllocLinkForm(&site.cursor);
+        return dbAllocLinkForm(site.cursor.get());
     }
     linkBytes held() const {
         linkBytes bytes{};
@@ -89,10 +89,10 @@ class linkForms : public ::testing::Test {
         return bytes;
     }
     texts shown() {
-        return textsOf(dbGetLinkFormValues(&site.cursor), site.cursor.linkForm->nLines);
+        return textsOf(dbGetLinkFormValues(site.cursor.get()), site.cursor->linkForm->nLines);
     }
     texts messages() const {
-        return textsOf(site.cursor.linkForm->messages, site.cursor.linkForm->nLines);
+        return textsOf(site.cursor->linkForm->messages, site.cursor->linkForm->nLines);
     }
 
     valueSite::siteCursor site;
@@ -157,7 +157,7 @@ TEST_F(linkForms, everyLinkTypeHasItsPromptsAndShowsItsMembers) {
     for (const shownCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(formOn(c.link), static_cast<int32_t>(c.prompts.size()));
-        EXPECT_EQ(textsOf(dbGetLinkFormPrompts(&site.cursor), site.cursor.linkForm->nLines),
+        EXPECT_EQ(textsOf(dbGetLinkFormPrompts(site.cursor.get()), site.cursor->linkForm->nLines),
                   c.prompts);
         EXPECT_EQ(shown(), c.values);
         EXPECT_EQ(held(), bytesOf(c.link)); // showing changes nothing
@@ -168,12 +168,12 @@ TEST_F(linkForms, linkTypesWithoutAddressGetAFormWithoutLines) {
     for (uint32_t type : {7u, 8u, 9u, uint32_t{DB_LINK}, uint32_t{CA_LINK}, 16u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(type);
         ASSERT_EQ(formOn(linkImage(type)), 0);
-        ASSERT_NE(site.cursor.linkForm, nullptr);
-        EXPECT_EQ(dbGetLinkFormPrompts(&site.cursor), nullptr);
-        EXPECT_EQ(dbGetLinkFormValues(&site.cursor), nullptr);
+        ASSERT_NE(site.cursor->linkForm, nullptr);
+        EXPECT_EQ(dbGetLinkFormPrompts(site.cursor.get()), nullptr);
+        EXPECT_EQ(dbGetLinkFormValues(site.cursor.get()), nullptr);
         const lineTexts edited({"1", "2", "3", "4", "5", "6"});
-        EXPECT_EQ(dbPutLinkFormValues(&site.cursor, edited.data()), S_dbStatic_badLink);
-        EXPECT_EQ(dbCheckLinkFormValues(&site.cursor, edited.data()), nullptr);
+        EXPECT_EQ(dbPutLinkFormValues(site.cursor.get(), edited.data()), S_dbStatic_badLink);
+        EXPECT_EQ(dbCheckLinkFormValues(site.cursor.get(), edited.data()), nullptr);
         EXPECT_EQ(held(), bytesOf(linkImage(type)));
     }
 }
@@ -299,7 +299,7 @@ TEST_F(linkForms, editedTextsAreStoredLineByLine) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(formOn(c.before), 0);
         const lineTexts edited(c.edited);
-        EXPECT_EQ(dbPutLinkFormValues(&site.cursor, edited.data()), 0);
+        EXPECT_EQ(dbPutLinkFormValues(site.cursor.get(), edited.data()), 0);
         EXPECT_EQ(held(), bytesOf(c.after));
         EXPECT_EQ(messages(), c.messages);
     }
@@ -308,10 +308,10 @@ TEST_F(linkForms, editedTextsAreStoredLineByLine) {
 TEST_F(linkForms, storedValuesShowAsTheyWereGiven) {
     ASSERT_EQ(formOn(bitbusLink(0, 0, 0, 0, "")), 5);
     const lineTexts edited({"1", "200", "3", "4", "bp"});
-    ASSERT_EQ(dbPutLinkFormValues(&site.cursor, edited.data()), 0);
+    ASSERT_EQ(dbPutLinkFormValues(site.cursor.get(), edited.data()), 0);
     EXPECT_EQ(shown(), (texts{"1", "-56", "3", "4", "bp"}));
     const lineTexts again({"1", "-56", "3", "4", "bp"});
-    ASSERT_EQ(dbPutLinkFormValues(&site.cursor, again.data()), 0);
+    ASSERT_EQ(dbPutLinkFormValues(site.cursor.get(), again.data()), 0);
     EXPECT_EQ(held(), bytesOf(bitbusLink(1, 200, 3, 4, "bp")));
 }
 
@@ -320,13 +320,13 @@ TEST_F(linkForms, checkingLeavesTheLinkAndKeepsTheMessages) {
     ASSERT_EQ(formOn(before), 3);
 
     const lineTexts bad({"1", "12 ", "new"});
-    char** reported = dbCheckLinkFormValues(&site.cursor, bad.data());
+    char** reported = dbCheckLinkFormValues(site.cursor.get(), bad.data());
     ASSERT_NE(reported, nullptr);
     EXPECT_EQ(textsOf(reported, 3), (texts{"", "Illegal. Must be number", ""}));
     EXPECT_EQ(held(), bytesOf(before));
 
     const lineTexts good({"1", "2", "new"});
-    EXPECT_EQ(dbCheckLinkFormValues(&site.cursor, good.data()), nullptr);
+    EXPECT_EQ(dbCheckLinkFormValues(site.cursor.get(), good.data()), nullptr);
     EXPECT_EQ(messages(), (texts{"", "", ""}));
     EXPECT_EQ(held(), bytesOf(before));
 }
@@ -334,10 +334,10 @@ TEST_F(linkForms, checkingLeavesTheLinkAndKeepsTheMessages) {
 TEST_F(linkForms, aNullTextIsAnEmptyLine) {
     ASSERT_EQ(formOn(kymsdr::vmeLink(5, 6, "old")), 3);
     const char* const edited[] = {"1", nullptr, nullptr};
-    EXPECT_EQ(dbPutLinkFormValues(&site.cursor, edited), 0);
+    EXPECT_EQ(dbPutLinkFormValues(site.cursor.get(), edited), 0);
     EXPECT_EQ(held(), bytesOf(kymsdr::vmeLink(1, 0, "")));
-    EXPECT_EQ(dbPutLinkFormValues(&site.cursor, nullptr), S_dbStatic_badLink);
-    EXPECT_EQ(dbCheckLinkFormValues(&site.cursor, nullptr), nullptr);
+    EXPECT_EQ(dbPutLinkFormValues(site.cursor.get(), nullptr), S_dbStatic_badLink);
+    EXPECT_EQ(dbCheckLinkFormValues(site.cursor.get(), nullptr), nullptr);
 }
 
 TEST_F(linkForms, membersFromAFileThatFillTheirBytesAreShownWithinThem) {
@@ -357,66 +357,66 @@ TEST_F(linkForms, membersFromAFileThatFillTheirBytesAreShownWithinThem) {
 
 TEST_F(linkForms, aFormIsMadeOnlyFromTheDeviceFieldOfARecord) {
     ASSERT_EQ(site.select("LONG"), 0);
-    EXPECT_EQ(dbAllocLinkForm(&site.cursor), 0);
-    EXPECT_EQ(site.cursor.linkForm, nullptr);
+    EXPECT_EQ(dbAllocLinkForm(site.cursor.get()), 0);
+    EXPECT_EQ(site.cursor->linkForm, nullptr);
 
     // The device field of a record type without a record: no link to edit.
-    dbClearCursor(&site.cursor);
-    site.cursor.recTypeIndex = valueSite::VALUES;
-    ASSERT_EQ(dbGotoFirstField(&site.cursor, 0), 0);
-    while (std::strcmp(dbCurrentFieldName(&site.cursor), "DTYP") != 0) {
-        ASSERT_EQ(dbGotoNextField(&site.cursor, 0), 0);
+    dbClearCursor(site.cursor.get());
+    site.cursor->recTypeIndex = valueSite::VALUES;
+    ASSERT_EQ(dbGotoFirstField(site.cursor.get(), 0), 0);
+    while (std::strcmp(dbCurrentFieldName(site.cursor.get()), "DTYP") != 0) {
+        ASSERT_EQ(dbGotoNextField(site.cursor.get(), 0), 0);
     }
-    EXPECT_EQ(dbAllocLinkForm(&site.cursor), 0);
-    EXPECT_EQ(site.cursor.linkForm, nullptr);
-    EXPECT_STREQ(dbCurrentFieldName(&site.cursor), "DTYP");
+    EXPECT_EQ(dbAllocLinkForm(site.cursor.get()), 0);
+    EXPECT_EQ(site.cursor->linkForm, nullptr);
+    EXPECT_STREQ(dbCurrentFieldName(site.cursor.get()), "DTYP");
 }
 
 TEST_F(linkForms, theDeviceFieldStaysSelected) {
     ASSERT_EQ(site.select("INP"), 0);
     site.setLink(kymsdr::vmeLink(1, 2, ""));
     ASSERT_EQ(site.select("DTYP"), 0);
-    const fldDes* field = site.cursor.fldDes;
-    const uint8_t* data = site.cursor.fieldData;
-    const int16_t index = site.cursor.fieldIndex;
-    EXPECT_EQ(dbAllocLinkForm(&site.cursor), 3);
-    EXPECT_EQ(site.cursor.fldDes, field);
-    EXPECT_EQ(site.cursor.fieldData, data);
-    EXPECT_EQ(site.cursor.fieldIndex, index);
+    const fldDes* field = site.cursor->fldDes;
+    const uint8_t* data = site.cursor->fieldData;
+    const int16_t index = site.cursor->fieldIndex;
+    EXPECT_EQ(dbAllocLinkForm(site.cursor.get()), 3);
+    EXPECT_EQ(site.cursor->fldDes, field);
+    EXPECT_EQ(site.cursor->fieldData, data);
+    EXPECT_EQ(site.cursor->fieldIndex, index);
 }
 
 TEST_F(linkForms, withoutAFormNothingIsShownOrStored) {
     const lineTexts edited({"1"});
-    EXPECT_EQ(dbGetLinkFormPrompts(&site.cursor), nullptr);
-    EXPECT_EQ(dbGetLinkFormValues(&site.cursor), nullptr);
-    EXPECT_EQ(dbPutLinkFormValues(&site.cursor, edited.data()), S_dbStatic_badLink);
-    EXPECT_EQ(dbCheckLinkFormValues(&site.cursor, edited.data()), nullptr);
-    EXPECT_EQ(dbFreeLinkForm(&site.cursor), 0);
+    EXPECT_EQ(dbGetLinkFormPrompts(site.cursor.get()), nullptr);
+    EXPECT_EQ(dbGetLinkFormValues(site.cursor.get()), nullptr);
+    EXPECT_EQ(dbPutLinkFormValues(site.cursor.get(), edited.data()), S_dbStatic_badLink);
+    EXPECT_EQ(dbCheckLinkFormValues(site.cursor.get(), edited.data()), nullptr);
+    EXPECT_EQ(dbFreeLinkForm(site.cursor.get()), 0);
 
     ASSERT_EQ(formOn(kymsdr::vmeLink(1, 2, "")), 3);
-    EXPECT_EQ(dbFreeLinkForm(&site.cursor), 0);
-    EXPECT_EQ(site.cursor.linkForm, nullptr);
-    EXPECT_EQ(dbGetLinkFormValues(&site.cursor), nullptr);
+    EXPECT_EQ(dbFreeLinkForm(site.cursor.get()), 0);
+    EXPECT_EQ(site.cursor->linkForm, nullptr);
+    EXPECT_EQ(dbGetLinkFormValues(site.cursor.get()), nullptr);
 }
 
 // A second form replaces the first, which is released (the leak checker of the
-// sanitizer build sees the rest); so do finishing and copying the cursor.
+// sanitizer build sees the rest); so do finishing and copying the cursor->
 TEST_F(linkForms, theCursorReleasesItsForms) {
     ASSERT_EQ(formOn(kymsdr::vmeLink(1, 2, "")), 3);
     ASSERT_EQ(formOn(kymsdr::pvLink("rec", "VAL ", 0, 0)), 4);
-    EXPECT_EQ(site.cursor.linkForm->nLines, 4);
+    EXPECT_EQ(site.cursor->linkForm->nLines, 4);
     EXPECT_EQ(shown(), (texts{"rec", "VAL ", "No", "No"}));
 
-    dbCursor* copy = dbCopyCursor(&site.cursor);
-    EXPECT_EQ(site.cursor.linkForm, nullptr);
+    dbCursor* copy = dbCopyCursor(site.cursor.get());
+    EXPECT_EQ(site.cursor->linkForm, nullptr);
     EXPECT_EQ(copy->linkForm, nullptr);
     EXPECT_EQ(dbAllocLinkForm(copy), 4);
     dbDeleteCursor(copy);
 
-    ASSERT_EQ(dbAllocLinkForm(&site.cursor), 4);
-    dbFinishCursor(&site.cursor);
-    EXPECT_EQ(site.cursor.linkForm, nullptr);
-    dbInitCursor(site.root.get(), &site.cursor);
+    ASSERT_EQ(dbAllocLinkForm(site.cursor.get()), 4);
+    dbFinishCursor(site.cursor.get());
+    EXPECT_EQ(site.cursor->linkForm, nullptr);
+    dbInitCursor(site.root.get(), site.cursor.get());
 }
 
 // A form belongs to the link type it was made for: after the type changes,
@@ -424,20 +424,20 @@ TEST_F(linkForms, theCursorReleasesItsForms) {
 TEST_F(linkForms, aFormOfAnotherLinkTypeIsRefused) {
     ASSERT_EQ(formOn(kymsdr::vmeLink(1, 2, "")), 3);
     ASSERT_EQ(site.select("DTYP"), 0);
-    ASSERT_EQ(dbPutString(&site.cursor, "CAMAC Adc"), 0); // INP becomes a CAMAC_IO link
+    ASSERT_EQ(dbPutString(site.cursor.get(), "CAMAC Adc"), 0); // INP becomes a CAMAC_IO link
     ASSERT_EQ(linkGet(inp, linkLayout::type), uint32_t{CAMAC_IO});
     const linkBytes camac = held();
     const lineTexts edited({"1", "2", "3", "4", "5", "6"});
-    EXPECT_EQ(dbGetLinkFormValues(&site.cursor), nullptr);
-    EXPECT_EQ(dbPutLinkFormValues(&site.cursor, edited.data()), S_dbStatic_badLink);
-    EXPECT_EQ(dbCheckLinkFormValues(&site.cursor, edited.data()), nullptr);
+    EXPECT_EQ(dbGetLinkFormValues(site.cursor.get()), nullptr);
+    EXPECT_EQ(dbPutLinkFormValues(site.cursor.get(), edited.data()), S_dbStatic_badLink);
+    EXPECT_EQ(dbCheckLinkFormValues(site.cursor.get(), edited.data()), nullptr);
     EXPECT_EQ(held(), camac);
 
     linkSet(inp, linkLayout::type, uint32_t{GPIB_IO});
-    EXPECT_EQ(dbGetLinkFormValues(&site.cursor), nullptr);
-    EXPECT_EQ(dbPutLinkFormValues(&site.cursor, edited.data()), S_dbStatic_badLink);
+    EXPECT_EQ(dbGetLinkFormValues(site.cursor.get()), nullptr);
+    EXPECT_EQ(dbPutLinkFormValues(site.cursor.get(), edited.data()), S_dbStatic_badLink);
 
-    EXPECT_EQ(dbAllocLinkForm(&site.cursor), 3); // a new form for the new type
+    EXPECT_EQ(dbAllocLinkForm(site.cursor.get()), 3); // a new form for the new type
     EXPECT_EQ(shown(), (texts{"0", "0", ""}));
 }
 
@@ -445,7 +445,7 @@ TEST_F(linkForms, aFormOfAnotherLinkTypeIsRefused) {
 // link, one whose INP lies past its record data.
 enum : int16_t { OUT_ONLY = 1, ODD_INP = 2, SHORT_INP = 3 };
 
-std::unique_ptr<dbRoot> loadLinkPlaces() {
+ownedRoot loadLinkPlaces() {
     auto field = [](const char* name, int16_t type, int16_t offset, int16_t size) {
         return kymsdr::fieldSpec{.prompt = name,
                                  .name = name,
@@ -466,7 +466,7 @@ std::unique_ptr<dbRoot> loadLinkPlaces() {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "outOnly", "oddInp", "shortInp"});
     file.recordDescriptions({std::nullopt, outOnly, oddInp, shortInp});
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
@@ -475,9 +475,8 @@ std::unique_ptr<dbRoot> loadLinkPlaces() {
 }
 
 TEST(linkFormPlaces, theFormIsOnOutWithoutInpAndNowhereWithoutALinkValue) {
-    std::unique_ptr<dbRoot> root = loadLinkPlaces();
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedRoot root = loadLinkPlaces();
+    ownedCursor cursor(root.get());
     struct placeCase {
         const char* name;
         int16_t type;
@@ -486,22 +485,21 @@ TEST(linkFormPlaces, theFormIsOnOutWithoutInpAndNowhereWithoutALinkValue) {
     for (const placeCase& c : {placeCase{"outOnly", OUT_ONLY, 3}, placeCase{"oddInp", ODD_INP, 0},
                                placeCase{"shortInp", SHORT_INP, 0}}) {
         SCOPED_TRACE(c.name);
-        cursor.recTypeIndex = c.type;
-        ASSERT_EQ(dbCreateRecord(&cursor, c.name), 0);
+        cursor->recTypeIndex = c.type;
+        ASSERT_EQ(dbCreateRecord(cursor.get(), c.name), 0);
         if (c.lines > 0) {
-            ASSERT_EQ(dbFindField(&cursor, "OUT"), 0);
-            std::memcpy(cursor.fieldData, kymsdr::vmeLink(4, 5, "out").bytes().data(),
+            ASSERT_EQ(dbFindField(cursor.get(), "OUT"), 0);
+            std::memcpy(cursor->fieldData, kymsdr::vmeLink(4, 5, "out").bytes().data(),
                         linkValueSize);
         }
-        ASSERT_EQ(dbFindField(&cursor, "DTYP"), 0);
-        EXPECT_EQ(dbAllocLinkForm(&cursor), c.lines);
-        EXPECT_EQ(cursor.linkForm != nullptr, c.lines > 0);
+        ASSERT_EQ(dbFindField(cursor.get(), "DTYP"), 0);
+        EXPECT_EQ(dbAllocLinkForm(cursor.get()), c.lines);
+        EXPECT_EQ(cursor->linkForm != nullptr, c.lines > 0);
         if (c.lines > 0) {
-            EXPECT_EQ(textsOf(dbGetLinkFormValues(&cursor), 3), (texts{"4", "5", "out"}));
+            EXPECT_EQ(textsOf(dbGetLinkFormValues(cursor.get()), 3), (texts{"4", "5", "out"}));
         }
-        dbFreeLinkForm(&cursor);
+        dbFreeLinkForm(cursor.get());
     }
-    dbFinishCursor(&cursor);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ class putString : public ::testing::Test {
     void holdLink(const linkImage& link) { site.setLink(link); }
 
     valueSite::siteCursor site;
-    dbCursor& cursor = site.cursor;
+    dbCursor& cursor = *site.cursor.get();
 };
 
 // ---- Numbers --------------------------------------------------------------------

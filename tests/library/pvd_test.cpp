@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -11,10 +12,15 @@
 
 namespace {
 
-std::unique_ptr<recNode> makeNode(const std::string& name) {
-    auto node = std::make_unique<recNode>();
-    node->dataSize = 32;
-    node->data = static_cast<uint8_t*>(dbAllocZero(1, node->dataSize));
+// A record node outside any list, with data of its own that holds the name.
+struct testNode : recNode {
+    std::array<uint8_t, 32> bytes{};
+};
+
+std::unique_ptr<testNode> makeNode(const std::string& name) {
+    auto node = std::make_unique<testNode>();
+    node->data = node->bytes.data();
+    node->dataSize = static_cast<int32_t>(node->bytes.size());
     std::memcpy(node->data, name.c_str(), name.size() + 1);
     return node;
 }
@@ -54,7 +60,7 @@ class directory : public ::testing::Test {
 
     // Declared after the root, the nodes go first: releasing the directory reads no node.
     ownedRoot root = newOwnedRoot();
-    std::vector<std::unique_ptr<recNode>> nodes;
+    std::vector<std::unique_ptr<testNode>> nodes;
 };
 
 TEST(pvdHash, matchesTheFixedTable) {

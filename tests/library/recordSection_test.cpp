@@ -1,6 +1,6 @@
 // Record instance sections: records created, overwritten and skipped, and
 // sections refused before any record changes.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 #include "linkValue.h"
@@ -60,24 +60,20 @@ readResult readInto(dbRoot* root, const kymsdr::fileBuilder& file) {
 
 std::vector<std::string> namesOf(dbRoot* root, int16_t type) {
     std::vector<std::string> names;
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
-    cursor.recTypeIndex = type;
-    for (int32_t s = dbGotoFirstRecord(&cursor); s == 0; s = dbGotoNextRecord(&cursor)) {
-        names.emplace_back(dbCurrentRecordName(&cursor));
+    ownedCursor cursor(root);
+    cursor->recTypeIndex = type;
+    for (int32_t s = dbGotoFirstRecord(cursor.get()); s == 0; s = dbGotoNextRecord(cursor.get())) {
+        names.emplace_back(dbCurrentRecordName(cursor.get()));
     }
-    dbFinishCursor(&cursor);
     return names;
 }
 
 double valueOf(dbRoot* root, const char* name) {
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
+    ownedCursor cursor(root);
     double value = -1;
-    if (dbLookupRecord(&cursor, name) == 0) {
-        std::memcpy(&value, cursor.recNode->data + valOffset, sizeof value);
+    if (dbLookupRecord(cursor.get(), name) == 0) {
+        std::memcpy(&value, cursor->recNode->data + valOffset, sizeof value);
     }
-    dbFinishCursor(&cursor);
     return value;
 }
 
@@ -89,7 +85,7 @@ std::string reportOf(const char* format, const char* name) {
 
 class recordSections : public ::testing::Test {
   protected:
-    std::unique_ptr<dbRoot> root{dbNewRoot()};
+    ownedRoot root = newOwnedRoot();
 };
 
 TEST_F(recordSections, imagesInAnyOrderBecomeRecordsInNameOrder) {
@@ -134,14 +130,12 @@ TEST_F(recordSections, aNameOfAnotherTypeIsSkipped) {
               (std::vector<std::string>{
                   reportOf("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", "shared")}));
     EXPECT_EQ(namesOf(root.get(), AI), (std::vector<std::string>{"own"}));
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
-    ASSERT_EQ(dbLookupRecord(&cursor, "shared"), 0);
-    EXPECT_EQ(cursor.recTypeIndex, BO);
+    ownedCursor cursor(root.get());
+    ASSERT_EQ(dbLookupRecord(cursor.get(), "shared"), 0);
+    EXPECT_EQ(cursor->recTypeIndex, BO);
     int32_t x = 0;
-    std::memcpy(&x, cursor.recNode->data + 40, sizeof x);
+    std::memcpy(&x, cursor->recNode->data + 40, sizeof x);
     EXPECT_EQ(x, 77);
-    dbFinishCursor(&cursor);
 }
 
 TEST_F(recordSections, imagesOfATypeWithoutDescriptionAreReportedAndTheLoadGoesOn) {
@@ -196,7 +190,7 @@ TEST_F(recordSections, aMalformedSectionIsRefusedBeforeAnyRecordChanges) {
         {"short preamble", AI, aiSize, {}, 0, 20},
     };
     for (const auto& c : cases) {
-        auto fresh = std::unique_ptr<dbRoot>(dbNewRoot());
+        auto fresh = newOwnedRoot();
         auto file = definitions();
         file.records(c.recTypeIndex, c.recSize, c.images);
         auto& body = file.last().body.bytes();
@@ -315,19 +309,18 @@ TEST_F(recordSections, manyRecordsKeepTheirOrderValuesAndNames) {
     }
 
     // Records removed, made and renamed one at a time keep the same order.
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
+    ownedCursor cursor(root.get());
     int step = 0;
     for (auto it = expected.begin(); it != expected.end(); ++step) {
-        ASSERT_EQ(dbLookupRecord(&cursor, it->first.c_str()), 0);
+        ASSERT_EQ(dbLookupRecord(cursor.get(), it->first.c_str()), 0);
         if (step % 3 == 0) {
-            ASSERT_EQ(dbRemoveRecord(&cursor), 0);
+            ASSERT_EQ(dbRemoveRecord(cursor.get()), 0);
             it = expected.erase(it);
             continue;
         }
         if (step % 5 == 0) {
             const std::string renamed = "z" + it->first;
-            ASSERT_EQ(dbChangeRecordName(&cursor, renamed.c_str()), 0);
+            ASSERT_EQ(dbChangeRecordName(cursor.get(), renamed.c_str()), 0);
             const double value = it->second;
             it = expected.erase(it);
             expected[renamed] = value;
@@ -336,12 +329,11 @@ TEST_F(recordSections, manyRecordsKeepTheirOrderValuesAndNames) {
         ++it;
     }
     for (int i = 0; i < 50; ++i) {
-        cursor.recTypeIndex = AI;
+        cursor->recTypeIndex = AI;
         const std::string name = "made" + std::to_string(i * 37 % 50);
-        ASSERT_EQ(dbCreateRecord(&cursor, name.c_str()), 0);
+        ASSERT_EQ(dbCreateRecord(cursor.get(), name.c_str()), 0);
         expected[name] = 1.5; // the default
     }
-    dbFinishCursor(&cursor);
     expectRecords("after single changes");
 }
 
@@ -400,10 +392,9 @@ TEST_F(recordSections, linkValuesOfAnImageKeepEveryMemberInPlace) {
                       .link(271, kymsdr::instLink(std::string(40, 'i')))
                       .bytes()});
     ASSERT_EQ(readInto(root.get(), file).status, 0);
-    dbCursor cursor;
-    dbInitCursor(root.get(), &cursor);
-    ASSERT_EQ(dbLookupRecord(&cursor, "l1"), 0);
-    const uint8_t* data = cursor.recNode->data;
+    ownedCursor cursor(root.get());
+    ASSERT_EQ(dbLookupRecord(cursor.get(), "l1"), 0);
+    const uint8_t* data = cursor->recNode->data;
     namespace L = linkLayout;
 
     const uint8_t* pv = data + 30;
@@ -447,7 +438,6 @@ TEST_F(recordSections, linkValuesOfAnImageKeepEveryMemberInPlace) {
     const uint8_t* inst = data + 271;
     EXPECT_EQ(linkGet(inst, L::type), uint32_t{INST_IO});
     EXPECT_EQ(std::string(linkTextOf(inst, L::inst::parm)), std::string(35, 'i'));
-    dbFinishCursor(&cursor);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Record instances: creation and defaults, name order, lookup, walks, renaming, removal.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 #include "linkValue.h"
@@ -37,7 +37,7 @@ enum : int16_t {
     LATEOUT = 8
 };
 
-std::unique_ptr<dbRoot> loadRecordTypes() {
+ownedRoot loadRecordTypes() {
     kymsdr::recordTypeSpec ai{.recSize = 200};
     ai.fields = {field("NAME", DBF_STRING, 0, 29),
                  field("DESC", DBF_STRING, 29, 29),
@@ -75,7 +75,7 @@ std::unique_ptr<dbRoot> loadRecordTypes() {
                         kymsdr::devChoiceList{kymsdr::devChoiceSpec{5, "GPIB"}},
                         kymsdr::devChoiceList{std::nullopt, kymsdr::devChoiceSpec{5, "GPIB"}},
                         kymsdr::devChoiceList{kymsdr::devChoiceSpec{5, "GPIB"}}});
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
@@ -114,18 +114,15 @@ std::vector<std::string> walkedNames(dbCursor* cursor, int16_t type) {
 
 class records : public ::testing::Test {
   protected:
-    void SetUp() override { dbInitCursor(root.get(), &cursor); }
-    void TearDown() override { dbFinishCursor(&cursor); }
-
     int32_t create(int16_t type, const std::string& name) {
-        cursor.recTypeIndex = type;
-        return dbCreateRecord(&cursor, name.c_str());
+        cursor->recTypeIndex = type;
+        return dbCreateRecord(cursor.get(), name.c_str());
     }
     std::vector<std::string> listed(int16_t type) { return listedNames(root.get(), type); }
-    std::vector<std::string> walked(int16_t type) { return walkedNames(&cursor, type); }
+    std::vector<std::string> walked(int16_t type) { return walkedNames(cursor.get(), type); }
 
-    std::unique_ptr<dbRoot> root = loadRecordTypes();
-    dbCursor cursor;
+    ownedRoot root = loadRecordTypes();
+    ownedCursor cursor{root.get()};
 };
 
 TEST_F(records, listIsInByteOrderOfNamesWhateverTheCreationOrder) {
@@ -141,17 +138,15 @@ TEST_F(records, listIsInByteOrderOfNamesWhateverTheCreationOrder) {
     };
     for (const auto& c : cases) {
         auto fresh = loadRecordTypes();
-        dbCursor local;
-        dbInitCursor(fresh.get(), &local);
+        ownedCursor local(fresh.get());
         for (const auto& name : c.created) {
-            local.recTypeIndex = AI;
-            ASSERT_EQ(dbCreateRecord(&local, name.c_str()), 0) << name;
-            EXPECT_STREQ(dbCurrentRecordName(&local), name.c_str());
-            EXPECT_EQ(local.fldDes, nullptr);
+            local->recTypeIndex = AI;
+            ASSERT_EQ(dbCreateRecord(local.get(), name.c_str()), 0) << name;
+            EXPECT_STREQ(dbCurrentRecordName(local.get()), name.c_str());
+            EXPECT_EQ(local->fldDes, nullptr);
         }
         EXPECT_EQ(listedNames(fresh.get(), AI), c.listed);
-        EXPECT_EQ(walkedNames(&local, AI), c.listed);
-        dbFinishCursor(&local);
+        EXPECT_EQ(walkedNames(local.get(), AI), c.listed);
     }
 }
 
@@ -159,23 +154,21 @@ TEST_F(records, renameMovesTheRecordToItsNewPlace) {
     for (const char* name : {"b", "a", "c"}) {
         ASSERT_EQ(create(AI, name), 0);
     }
-    ASSERT_EQ(dbLookupRecord(&cursor, "a"), 0);
-    recNode* node = cursor.recNode;
-    ASSERT_EQ(dbChangeRecordName(&cursor, "d"), 0);
-    EXPECT_EQ(cursor.recNode, node);
+    ASSERT_EQ(dbLookupRecord(cursor.get(), "a"), 0);
+    recNode* node = cursor->recNode;
+    ASSERT_EQ(dbChangeRecordName(cursor.get(), "d"), 0);
+    EXPECT_EQ(cursor->recNode, node);
     EXPECT_EQ(listed(AI), (std::vector<std::string>{"b", "c", "d"}));
-    dbCursor probe;
-    dbInitCursor(root.get(), &probe);
-    EXPECT_EQ(dbLookupRecord(&probe, "a"), S_dbStatic_noRecord);
-    EXPECT_EQ(dbLookupRecord(&probe, "d"), 0);
-    EXPECT_EQ(probe.recNode, node);
-    dbFinishCursor(&probe);
+    ownedCursor probe(root.get());
+    EXPECT_EQ(dbLookupRecord(probe.get(), "a"), S_dbStatic_noRecord);
+    EXPECT_EQ(dbLookupRecord(probe.get(), "d"), 0);
+    EXPECT_EQ(probe->recNode, node);
 }
 
 TEST_F(records, renameIsRefusedWithoutChangingAnything) {
     ASSERT_EQ(create(BO, "other"), 0);
     ASSERT_EQ(create(SMALL, "tiny"), 0);
-    recNode* tiny = cursor.recNode;
+    recNode* tiny = cursor->recNode;
     ASSERT_EQ(create(AI, "mine"), 0);
     const struct {
         const char* newName;
@@ -187,16 +180,16 @@ TEST_F(records, renameIsRefusedWithoutChangingAnything) {
         {"abcdefghijklmnopqrstuvwxyz123", S_dbStatic_nameTooLong},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dbChangeRecordName(&cursor, c.newName), c.status) << c.newName;
-        EXPECT_STREQ(dbCurrentRecordName(&cursor), "mine");
+        EXPECT_EQ(dbChangeRecordName(cursor.get(), c.newName), c.status) << c.newName;
+        EXPECT_STREQ(dbCurrentRecordName(cursor.get()), "mine");
     }
     // A record of 10 bytes cannot take a name of 10 characters and its NUL.
-    cursor.recNode = tiny;
-    cursor.recTypeIndex = SMALL;
-    EXPECT_EQ(dbChangeRecordName(&cursor, "abcdefghij"), S_dbStatic_nameTooLong);
-    EXPECT_EQ(dbChangeRecordName(&cursor, "abcdefghi"), 0);
-    cursor.recNode = nullptr;
-    EXPECT_EQ(dbChangeRecordName(&cursor, "x"), S_dbStatic_noRecord);
+    cursor->recNode = tiny;
+    cursor->recTypeIndex = SMALL;
+    EXPECT_EQ(dbChangeRecordName(cursor.get(), "abcdefghij"), S_dbStatic_nameTooLong);
+    EXPECT_EQ(dbChangeRecordName(cursor.get(), "abcdefghi"), 0);
+    cursor->recNode = nullptr;
+    EXPECT_EQ(dbChangeRecordName(cursor.get(), "x"), S_dbStatic_noRecord);
     EXPECT_EQ(listed(AI), (std::vector<std::string>{"mine"}));
     EXPECT_EQ(listed(SMALL), (std::vector<std::string>{"abcdefghi"}));
 }
@@ -204,9 +197,9 @@ TEST_F(records, renameIsRefusedWithoutChangingAnything) {
 TEST_F(records, renameToAnExistingNameWithAPeriodLeavesBothRecords) {
     ASSERT_EQ(create(AI, "p.q"), 0);
     ASSERT_EQ(create(AI, "r"), 0);
-    EXPECT_EQ(dbChangeRecordName(&cursor, "p.q"), S_dbStatic_recExists);
+    EXPECT_EQ(dbChangeRecordName(cursor.get(), "p.q"), S_dbStatic_recExists);
     EXPECT_EQ(listed(AI), (std::vector<std::string>{"p.q", "r"}));
-    EXPECT_EQ(dbLookupRecord(&cursor, "r"), 0);
+    EXPECT_EQ(dbLookupRecord(cursor.get(), "r"), 0);
 }
 
 TEST_F(records, namesOfUpTo28CharactersAndWhatFitsTheData) {
@@ -226,10 +219,10 @@ TEST_F(records, namesOfUpTo28CharactersAndWhatFitsTheData) {
         {99, "z", S_dbStatic_noRecType},
     };
     for (const auto& c : cases) {
-        cursor.recNode = nullptr;
+        cursor->recNode = nullptr;
         EXPECT_EQ(create(c.type, c.name), c.status) << c.name;
         if (c.status == S_dbStatic_nameTooLong && c.name.size() > 28) {
-            EXPECT_EQ(cursor.recTypeIndex, c.type); // untouched
+            EXPECT_EQ(cursor->recTypeIndex, c.type); // untouched
         }
     }
     EXPECT_EQ(listed(AI), (std::vector<std::string>{name28}));
@@ -258,39 +251,39 @@ TEST_F(records, lookupTakesANameAndAnOptionalField) {
         {".VAL", S_dbStatic_noRecord, nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dbLookupRecord(&cursor, c.text.c_str()), c.status) << c.text;
+        EXPECT_EQ(dbLookupRecord(cursor.get(), c.text.c_str()), c.status) << c.text;
         if (c.record == nullptr) {
-            EXPECT_EQ(cursor.recNode, nullptr) << c.text;
+            EXPECT_EQ(cursor->recNode, nullptr) << c.text;
             continue;
         }
-        ASSERT_NE(cursor.recNode, nullptr) << c.text;
-        EXPECT_STREQ(dbCurrentRecordName(&cursor), c.record);
+        ASSERT_NE(cursor->recNode, nullptr) << c.text;
+        EXPECT_STREQ(dbCurrentRecordName(cursor.get()), c.record);
         if (c.field != nullptr) {
-            EXPECT_STREQ(dbCurrentFieldName(&cursor), c.field) << c.text;
+            EXPECT_STREQ(dbCurrentFieldName(cursor.get()), c.field) << c.text;
         } else {
-            EXPECT_EQ(cursor.fldDes, nullptr) << c.text;
+            EXPECT_EQ(cursor->fldDes, nullptr) << c.text;
         }
     }
     // A lone period on a type that has VAL selects it.
-    ASSERT_EQ(dbLookupRecord(&cursor, (name28 + ".").c_str()), 0);
-    EXPECT_STREQ(dbCurrentFieldName(&cursor), "VAL ");
-    EXPECT_EQ(cursor.recTypeIndex, AI);
+    ASSERT_EQ(dbLookupRecord(cursor.get(), (name28 + ".").c_str()), 0);
+    EXPECT_STREQ(dbCurrentFieldName(cursor.get()), "VAL ");
+    EXPECT_EQ(cursor->recTypeIndex, AI);
 }
 
 TEST_F(records, aNameTakenByAnotherTypeLeavesTheCursorOnThatRecord) {
     ASSERT_EQ(create(BO, "shared"), 0);
-    recNode* existing = cursor.recNode;
+    recNode* existing = cursor->recNode;
     EXPECT_EQ(create(AI, "shared"), S_dbStatic_recExists);
-    EXPECT_EQ(cursor.recNode, existing);
-    EXPECT_EQ(cursor.recTypeIndex, BO);
-    EXPECT_EQ(dbCountRecords(&cursor), 1);
-    cursor.recTypeIndex = AI;
-    EXPECT_EQ(dbCountRecords(&cursor), 0);
+    EXPECT_EQ(cursor->recNode, existing);
+    EXPECT_EQ(cursor->recTypeIndex, BO);
+    EXPECT_EQ(dbCountRecords(cursor.get()), 1);
+    cursor->recTypeIndex = AI;
+    EXPECT_EQ(dbCountRecords(cursor.get()), 0);
 }
 
 TEST_F(records, newRecordsCarryTheInitialValues) {
     ASSERT_EQ(create(AI, "ai1"), 0);
-    const uint8_t* data = cursor.recNode->data;
+    const uint8_t* data = cursor->recNode->data;
     auto at = [&](auto value, int offset) {
         std::memcpy(&value, data + offset, sizeof value);
         return value;
@@ -327,57 +320,57 @@ TEST_F(records, hardwareLinkTakesTheLinkTypeOfTheFirstDeviceChoice) {
     int serial = 0;
     for (const auto& c : cases) {
         ASSERT_EQ(create(c.type, "r" + std::to_string(serial++)), 0);
-        const uint8_t* link = cursor.recNode->data + c.linkOffset;
+        const uint8_t* link = cursor->recNode->data + c.linkOffset;
         EXPECT_EQ(linkGet(link, linkLayout::type), c.linkType) << c.type << "@" << c.linkOffset;
         EXPECT_TRUE(std::all_of(link + 4, link + linkValueSize, [](uint8_t b) { return b == 0; }));
     }
 }
 
 TEST_F(records, walksEndPastTheLastRecord) {
-    cursor.recTypeIndex = AI;
-    EXPECT_EQ(dbGotoFirstRecord(&cursor), S_dbStatic_noRecord); // no list yet
-    EXPECT_EQ(cursor.recTypeIndex, AI);
+    cursor->recTypeIndex = AI;
+    EXPECT_EQ(dbGotoFirstRecord(cursor.get()), S_dbStatic_noRecord); // no list yet
+    EXPECT_EQ(cursor->recTypeIndex, AI);
     ASSERT_EQ(create(AI, "only"), 0);
-    ASSERT_EQ(dbFindField(&cursor, "VAL"), 0);
-    EXPECT_EQ(dbGotoNextRecord(&cursor), S_dbStatic_noRecord);
-    EXPECT_EQ(cursor.recNode, nullptr);
-    EXPECT_EQ(cursor.fieldData, nullptr);
-    EXPECT_NE(cursor.fldDes, nullptr); // kept for the caller to select again
-    EXPECT_EQ(dbGotoNextRecord(&cursor), S_dbStatic_noRecord);
-    cursor.recTypeIndex = 0;
-    EXPECT_EQ(dbGotoFirstRecord(&cursor), S_dbStatic_noRecType);
-    cursor.recTypeIndex = NODESC;
-    EXPECT_EQ(dbGotoFirstRecord(&cursor), S_dbStatic_noRecord);
+    ASSERT_EQ(dbFindField(cursor.get(), "VAL"), 0);
+    EXPECT_EQ(dbGotoNextRecord(cursor.get()), S_dbStatic_noRecord);
+    EXPECT_EQ(cursor->recNode, nullptr);
+    EXPECT_EQ(cursor->fieldData, nullptr);
+    EXPECT_NE(cursor->fldDes, nullptr); // kept for the caller to select again
+    EXPECT_EQ(dbGotoNextRecord(cursor.get()), S_dbStatic_noRecord);
+    cursor->recTypeIndex = 0;
+    EXPECT_EQ(dbGotoFirstRecord(cursor.get()), S_dbStatic_noRecType);
+    cursor->recTypeIndex = NODESC;
+    EXPECT_EQ(dbGotoFirstRecord(cursor.get()), S_dbStatic_noRecord);
 }
 
 TEST_F(records, countsBeforeAndAfterRemoval) {
-    cursor.recTypeIndex = AI;
-    EXPECT_EQ(dbCountRecords(&cursor), 0);
+    cursor->recTypeIndex = AI;
+    EXPECT_EQ(dbCountRecords(cursor.get()), 0);
     ASSERT_EQ(create(AI, "a"), 0);
     ASSERT_EQ(create(AI, "b"), 0);
-    EXPECT_EQ(dbCountRecords(&cursor), 2);
-    ASSERT_EQ(dbFindField(&cursor, "VAL"), 0);
-    const fldDes* field = cursor.fldDes;
-    EXPECT_EQ(dbRemoveRecord(&cursor), 0);
-    EXPECT_EQ(cursor.recNode, nullptr);
-    EXPECT_EQ(cursor.fieldData, nullptr);
-    EXPECT_EQ(cursor.fldDes, field);
-    EXPECT_EQ(cursor.recTypeIndex, AI);
-    EXPECT_EQ(dbCountRecords(&cursor), 1);
-    EXPECT_EQ(dbLookupRecord(&cursor, "b"), S_dbStatic_noRecord);
-    ASSERT_EQ(dbLookupRecord(&cursor, "a"), 0);
-    EXPECT_EQ(dbRemoveRecord(&cursor), 0);
-    EXPECT_EQ(dbCountRecords(&cursor), 0);
+    EXPECT_EQ(dbCountRecords(cursor.get()), 2);
+    ASSERT_EQ(dbFindField(cursor.get(), "VAL"), 0);
+    const fldDes* field = cursor->fldDes;
+    EXPECT_EQ(dbRemoveRecord(cursor.get()), 0);
+    EXPECT_EQ(cursor->recNode, nullptr);
+    EXPECT_EQ(cursor->fieldData, nullptr);
+    EXPECT_EQ(cursor->fldDes, field);
+    EXPECT_EQ(cursor->recTypeIndex, AI);
+    EXPECT_EQ(dbCountRecords(cursor.get()), 1);
+    EXPECT_EQ(dbLookupRecord(cursor.get(), "b"), S_dbStatic_noRecord);
+    ASSERT_EQ(dbLookupRecord(cursor.get(), "a"), 0);
+    EXPECT_EQ(dbRemoveRecord(cursor.get()), 0);
+    EXPECT_EQ(dbCountRecords(cursor.get()), 0);
     EXPECT_NE(root->recLists->lists[AI]->records, nullptr); // the empty list remains
-    EXPECT_EQ(dbRemoveRecord(&cursor), -1);
+    EXPECT_EQ(dbRemoveRecord(cursor.get()), -1);
 
     const struct {
         int16_t type;
         int32_t count;
     } cases[] = {{0, S_dbStatic_noRecType}, {-2, S_dbStatic_noRecType}, {NODESC, 0}, {99, 0}};
     for (const auto& c : cases) {
-        cursor.recTypeIndex = c.type;
-        EXPECT_EQ(dbCountRecords(&cursor), c.count) << c.type;
+        cursor->recTypeIndex = c.type;
+        EXPECT_EQ(dbCountRecords(cursor.get()), c.count) << c.type;
     }
 }
 
@@ -390,13 +383,13 @@ TEST_F(records, aNameTheDirectoryRefusesLeavesNoRecordBehind) {
     const auto lines = kymsdr::reportLines(testing::internal::GetCapturedStderr());
     EXPECT_EQ(lines, (std::vector<std::string>{"../dbStaticLib: Logic Err: Could not add to PVD"}));
     EXPECT_EQ(listed(AI), (std::vector<std::string>{"p.q"}));
-    EXPECT_EQ(dbLookupRecord(&cursor, "p.q"), S_dbStatic_noRecord);
+    EXPECT_EQ(dbLookupRecord(cursor.get(), "p.q"), S_dbStatic_noRecord);
 }
 
 TEST_F(records, copyRecordIsNotAvailable) {
     ASSERT_EQ(create(AI, "a"), 0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(dbCopyRecord(&cursor), -1);
+    EXPECT_EQ(dbCopyRecord(cursor.get()), -1);
     const auto lines = kymsdr::reportLines(testing::internal::GetCapturedStderr());
     EXPECT_EQ(lines, (std::vector<std::string>{"../dbStaticLib: dbCopyRecord not implemented"}));
     EXPECT_EQ(listed(AI), (std::vector<std::string>{"a"}));
@@ -415,40 +408,40 @@ TEST_F(records, manyShuffledCreationsRemovalsAndRenamesKeepListAndLookupsAgreein
         expected.insert(name);
     }
     for (size_t i = 0; i < names.size(); i += 3) {
-        ASSERT_EQ(dbLookupRecord(&cursor, names[i].c_str()), 0);
-        ASSERT_EQ(dbRemoveRecord(&cursor), 0);
+        ASSERT_EQ(dbLookupRecord(cursor.get(), names[i].c_str()), 0);
+        ASSERT_EQ(dbRemoveRecord(cursor.get()), 0);
         expected.erase(names[i]);
     }
     for (size_t i = 1; i < names.size(); i += 5) {
         if (i % 3 == 0) {
             continue; // removed above
         }
-        ASSERT_EQ(dbLookupRecord(&cursor, names[i].c_str()), 0);
+        ASSERT_EQ(dbLookupRecord(cursor.get(), names[i].c_str()), 0);
         const std::string renamed = "x" + names[i];
-        ASSERT_EQ(dbChangeRecordName(&cursor, renamed.c_str()), 0);
+        ASSERT_EQ(dbChangeRecordName(cursor.get(), renamed.c_str()), 0);
         expected.erase(names[i]);
         expected.insert(renamed);
     }
     EXPECT_EQ(listed(AI), std::vector<std::string>(expected.begin(), expected.end()));
     for (const auto& name : expected) {
-        ASSERT_EQ(dbLookupRecord(&cursor, name.c_str()), 0) << name;
-        ASSERT_STREQ(dbCurrentRecordName(&cursor), name.c_str());
+        ASSERT_EQ(dbLookupRecord(cursor.get(), name.c_str()), 0) << name;
+        ASSERT_STREQ(dbCurrentRecordName(cursor.get()), name.c_str());
     }
 }
 
 TEST(recordRelease, rootWithRecordsOfSeveralTypesIsReleased) {
     auto root = loadRecordTypes();
-    dbCursor* cursor = dbNewCursor(root.get());
-    for (int16_t type : {AI, BO, SMALL, BOTH}) {
-        for (int i = 0; i < 50; ++i) {
-            cursor->recTypeIndex = type;
-            ASSERT_EQ(dbCreateRecord(
-                          cursor, ("t" + std::to_string(type) + "_" + std::to_string(i)).c_str()),
-                      0);
+    {
+        ownedCursor cursor(root.get());
+        for (int16_t type : {AI, BO, SMALL, BOTH}) {
+            for (int i = 0; i < 50; ++i) {
+                cursor->recTypeIndex = type;
+                const std::string name = "t" + std::to_string(type) + "_" + std::to_string(i);
+                ASSERT_EQ(dbCreateRecord(cursor.get(), name.c_str()), 0);
+            }
         }
     }
-    dbDeleteCursor(cursor);
-    dbDeleteRoot(root.release()); // each data, node and entry once: the sanitizers check
+    root.reset(); // each data, node and entry once: the sanitizers check
 }
 
 } // namespace

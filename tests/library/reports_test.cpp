@@ -1,7 +1,7 @@
 // Reports: the record listing and the hardware link table, byte for byte, on
 // a site with records of several record types and link types; and a report
 // to a full disk, which the stream's error state shows.
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 
@@ -111,8 +111,8 @@ kymsdr::byteVector siteBytes() {
     return file.bytes();
 }
 
-std::unique_ptr<dbRoot> loadSite() {
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+ownedRoot loadSite() {
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(siteBytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
@@ -204,7 +204,7 @@ struct listingCase {
 };
 
 TEST(reports, recordListings) {
-    std::unique_ptr<dbRoot> root = loadSite();
+    ownedRoot root = loadSite();
     const std::vector<listingCase> cases = {
         {"everyRecordType", nullptr, 0,
          "record type: ai" + aiRecords + "record type: bo" + boRecords +
@@ -254,7 +254,7 @@ TEST(reports, recordListings) {
 }
 
 TEST(reports, aRootWithoutRecordTypesHasNoRecordDescription) {
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     EXPECT_EQ(standardOutputOf([&] { dbListRecords(root.get(), nullptr, 0); }),
               "No record description\n");
     EXPECT_EQ(hardwareLinksOf(root.get()), "");
@@ -263,7 +263,7 @@ TEST(reports, aRootWithoutRecordTypesHasNoRecordDescription) {
 // One line per record with a hardware link, for its first in link order: DB
 // links and constants are passed over; calc has no device field, ai3 a PV link.
 TEST(reports, hardwareLinkTable) {
-    std::unique_ptr<dbRoot> root = loadSite();
+    ownedRoot root = loadSite();
     EXPECT_EQ(hardwareLinksOf(root.get()),
               "VME      #C1 S2 @             VME Adc              ai1                  \n"
               "CAMAC    #B1 C2 N3 A4 F5 @cp  CAMAC Adc            ai2                  cvt(010)\n"
@@ -288,7 +288,7 @@ TEST(reports, aNarrowLinrAsksForNoConversion) {
     file.records(
         1, 83,
         {kymsdr::recordImage(83).name("n1").link(32, kymsdr::vmeLink(1, 2, "")).u8(82, 5).bytes()});
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
     ASSERT_NE(stream, nullptr);
     ASSERT_EQ(dbRead(root.get(), stream), 0);
@@ -298,7 +298,7 @@ TEST(reports, aNarrowLinrAsksForNoConversion) {
 }
 
 TEST(reports, aFullDiskShowsInTheStreamsErrorState) {
-    std::unique_ptr<dbRoot> root = loadSite();
+    ownedRoot root = loadSite();
 
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);

@@ -79,7 +79,7 @@ class valueRoundTrip : public ::testing::Test {
     }
 
     valueSite::siteCursor site;
-    dbCursor& cursor = site.cursor;
+    dbCursor& cursor = *site.cursor.get();
     std::mt19937_64 random{seed};
     uint64_t bits() { return random(); }
     int pick(int count) { return static_cast<int>(bits() % static_cast<uint64_t>(count)); }

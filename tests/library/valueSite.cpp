@@ -153,8 +153,8 @@ kymsdr::byteVector fileBytes() {
     return file.bytes();
 }
 
-std::unique_ptr<dbRoot> load() {
-    std::unique_ptr<dbRoot> root(dbNewRoot());
+ownedRoot load() {
+    ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(fileBytes());
     EXPECT_NE(stream, nullptr);
     if (stream == nullptr) {
@@ -166,33 +166,27 @@ std::unique_ptr<dbRoot> load() {
     return status == 0 ? std::move(root) : nullptr;
 }
 
-siteCursor::siteCursor() : root(load()) {
-    dbInitCursor(root.get(), &cursor);
-}
-
-siteCursor::~siteCursor() {
-    dbFinishCursor(&cursor);
-}
+siteCursor::siteCursor() : root(load()), cursor(root.get()) {}
 
 int32_t siteCursor::select(const char* field, const char* record, int16_t type) {
-    if (dbLookupRecord(&cursor, record) != 0) {
-        cursor.recTypeIndex = type;
-        if (const int32_t status = dbCreateRecord(&cursor, record); status != 0) {
+    if (dbLookupRecord(cursor.get(), record) != 0) {
+        cursor->recTypeIndex = type;
+        if (const int32_t status = dbCreateRecord(cursor.get(), record); status != 0) {
             return status;
         }
     }
-    return dbFindField(&cursor, field);
+    return dbFindField(cursor.get(), field);
 }
 
 void siteCursor::setLink(const kymsdr::linkImage& link) {
-    std::memcpy(cursor.fieldData, link.bytes().data(), link.bytes().size());
+    std::memcpy(cursor->fieldData, link.bytes().data(), link.bytes().size());
 }
 
 void siteCursor::setBytes(std::string_view bytes) {
-    const auto size = static_cast<size_t>(cursor.fldDes->size);
+    const auto size = static_cast<size_t>(cursor->fldDes->size);
     const size_t length = std::min(size, bytes.size());
-    std::memcpy(cursor.fieldData, bytes.data(), length);
-    std::memset(cursor.fieldData + length, 0, size - length);
+    std::memcpy(cursor->fieldData, bytes.data(), length);
+    std::memset(cursor->fieldData + length, 0, size - length);
 }
 
 } // namespace valueSite

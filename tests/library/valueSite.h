@@ -16,7 +16,7 @@
 //                  type with a hardware form
 #pragma once
 
-#include "dbStaticLib.h"
+#include "dbHandles.h"
 #include "kymsdrBuilder.h"
 
 #include <cstdint>
@@ -56,13 +56,12 @@ const std::vector<deviceChoice>& deviceChoices();
 kymsdr::byteVector fileBytes();
 
 // The site loaded into a new root; null (and a failed test) when it does not load.
-std::unique_ptr<dbRoot> load();
+ownedRoot load();
 
 // A loaded site and a cursor on it, released together.
 class siteCursor {
   public:
     siteCursor();
-    ~siteCursor();
     siteCursor(const siteCursor&) = delete;
     siteCursor& operator=(const siteCursor&) = delete;
 
@@ -73,11 +72,11 @@ class siteCursor {
     // The current field's value, read and written as T at fieldData.
     template <typename T> T value() const {
         T held{};
-        std::memcpy(&held, cursor.fieldData, sizeof held);
+        std::memcpy(&held, cursor->fieldData, sizeof held);
         return held;
     }
     template <typename T> void setValue(T held) {
-        std::memcpy(cursor.fieldData, &held, sizeof held);
+        std::memcpy(cursor->fieldData, &held, sizeof held);
     }
     // Writes a whole link value into the current field.
     void setLink(const kymsdr::linkImage& link);
@@ -85,8 +84,8 @@ class siteCursor {
     // and zeroes the rest: bytes as long as the field leave it without a NUL.
     void setBytes(std::string_view bytes);
 
-    std::unique_ptr<dbRoot> root;
-    dbCursor cursor;
+    ownedRoot root;
+    ownedCursor cursor; // on root, finished before root goes
 };
 
 } // namespace valueSite

@@ -11,11 +11,11 @@ TEST(valueSite, everyFieldIsSelectedWithItsValue) {
     ASSERT_NE(site.root, nullptr);
     for (const kymsdr::fieldSpec& field : valueSite::valuesFields()) {
         ASSERT_EQ(site.select(field.name.c_str()), 0) << field.name;
-        EXPECT_EQ(site.cursor.fldDes->fieldType, field.fieldType) << field.name;
-        EXPECT_EQ(site.cursor.fieldData, site.cursor.recNode->data + field.offset) << field.name;
+        EXPECT_EQ(site.cursor->fldDes->fieldType, field.fieldType) << field.name;
+        EXPECT_EQ(site.cursor->fieldData, site.cursor->recNode->data + field.offset) << field.name;
     }
     ASSERT_EQ(site.select("INP", "bare1", valueSite::BARE), 0);
-    EXPECT_NE(site.cursor.fieldData, nullptr);
+    EXPECT_NE(site.cursor->fieldData, nullptr);
 }
 
 TEST(valueSite, menusAndDevicesAreLoaded) {
