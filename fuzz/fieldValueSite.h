@@ -109,7 +109,7 @@ inline dbRoot* load() {
     }
     dbRoot* root = dbNewRoot();
     const int32_t status = dbRead(root, stream);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     if (status != 0) {
         dbDeleteRoot(root);
         return nullptr;
