@@ -44,6 +44,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/kymconvert.pc.in ${PROJECT_BINARY_DIR}/
 install(FILES ${PROJECT_BINARY_DIR}/kymconvert.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# One page per program, written by hand in mdoc.
-file(GLOB KYM_MAN_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.1)
+# One page per program, written by hand in mdoc: man/<program>.1.
+list(TRANSFORM KYM_PROGRAMS PREPEND ${PROJECT_SOURCE_DIR}/man/ OUTPUT_VARIABLE KYM_MAN_PAGES)
+list(TRANSFORM KYM_MAN_PAGES APPEND .1)
 install(FILES ${KYM_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -114,7 +114,10 @@ std::string declarationOf(const siteField& field, int16_t size) {
     const bool pointer = !type.empty() && type.back() == '*';
     const bool characters = field.fieldType == STRING || type.rfind("char", 0) == 0;
     if (characters && !pointer && size > 1) {
-        member += "[" + std::to_string(size) + "]";
+        // Appended piece by piece: "[" + text trips a false -Wrestrict of GCC 12 at -O3.
+        member += '[';
+        member += std::to_string(size);
+        member += ']';
     }
     return "\t" + type + member + ";\t/*" + (field.isPad ? "Created Pad" : field.prompt) + "*/";
 }
@@ -133,18 +136,18 @@ std::vector<placedField> layOut(const std::vector<siteField>& fields, int16_t& r
         const size_t alignment = alignmentOf(field, size);
         next = (next + alignment - 1) / alignment * alignment;
         kymsdr::fieldSpec described{.prompt = field.prompt,
-                               .name = field.name,
-                               .offset = static_cast<int16_t>(next),
-                               .size = size,
-                               .special = field.specialCode,
-                               .fieldType = field.fieldType,
-                               .ppFlag = field.ppFlag,
-                               .menuIndex = field.menuIndex,
-                               .hexBase = field.hexBase,
-                               .promptGroup = field.promptGroup,
-                               .interest = field.interestLevel,
-                               .accessLevel = field.accessLevel,
-                               .initial = field.initialValue};
+                                    .name = field.name,
+                                    .offset = static_cast<int16_t>(next),
+                                    .size = size,
+                                    .special = field.specialCode,
+                                    .fieldType = field.fieldType,
+                                    .ppFlag = field.ppFlag,
+                                    .menuIndex = field.menuIndex,
+                                    .hexBase = field.hexBase,
+                                    .promptGroup = field.promptGroup,
+                                    .interest = field.interestLevel,
+                                    .accessLevel = field.accessLevel,
+                                    .initial = field.initialValue};
         placed.push_back({described, declarationOf(field, size)});
         next += static_cast<size_t>(size);
     }

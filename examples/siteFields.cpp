@@ -123,9 +123,7 @@ std::vector<siteField> aoFields() {
     return joined({
         {
             row("VAL", DOUBLE, "Desired Output", GUI_OUTPUT).pp().asl0(),
-            row("OUT", OUTLINK, "Output Link", GUI_OUTPUT)
-                .special(SPC_HDWLINK)
-                .interest(1),
+            row("OUT", OUTLINK, "Output Link", GUI_OUTPUT).special(SPC_HDWLINK).interest(1),
             row("OROC", FLOAT, "Output Rate of Chang", GUI_OUTPUT).interest(1),
             row("DOL", INLINK, "Desired Output Loc", GUI_OUTPUT).interest(1),
             row("OMSL", MENU_GLOBAL, "Output Mode Select", GUI_OUTPUT).interest(1).menu(menuOmsl),
@@ -209,9 +207,7 @@ std::vector<siteField> boFields() {
             row("VAL", ENUM, "Current Value", GUI_OUTPUT).pp().asl0(),
             row("OMSL", MENU_GLOBAL, "Output Mode Select", GUI_OUTPUT).interest(1).menu(menuOmsl),
             row("DOL", INLINK, "Desired Output Loc", GUI_OUTPUT).interest(1),
-            row("OUT", OUTLINK, "Output Link", GUI_OUTPUT)
-                .special(SPC_HDWLINK)
-                .interest(1),
+            row("OUT", OUTLINK, "Output Link", GUI_OUTPUT).special(SPC_HDWLINK).interest(1),
             row("HIGH", FLOAT, "Seconds to Hold High", GUI_OUTPUT).interest(1),
         },
         binaryStates(),

@@ -121,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dbRead(root.get(), stream) == 0) {
         walk(root.get());
     }
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return 0;
 }

@@ -109,7 +109,7 @@ inline ownedRoot load() {
     }
     ownedRoot root = newOwnedRoot();
     const int32_t status = dbRead(root.get(), stream);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     if (status != 0) {
         return nullptr;
     }

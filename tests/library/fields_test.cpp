@@ -11,7 +11,7 @@
 
 namespace {
 
-kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t size,
+kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size,
                         int16_t promptGroup = 0) {
     return kymsdr::fieldSpec{.prompt = name + " prompt",
                              .name = name,
@@ -53,7 +53,7 @@ ownedRoot loadFieldTypes() {
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return root;
 }
 
@@ -269,7 +269,7 @@ TEST(fieldSearch, everyFieldOfALargeTypeIsFound) {
     std::vector<std::string> names;
     for (int i = 0; i < 400; ++i) {
         char name[5];
-        std::snprintf(name, sizeof name, "%c%03d", 'A' + i % 26, i % 1000);
+        (void)std::snprintf(name, sizeof name, "%c%03d", 'A' + i % 26, i % 1000);
         names.emplace_back(name);
         wide.fields.push_back(field(name, DBF_UCHAR, static_cast<int16_t>(100 + i), 1));
     }
@@ -279,7 +279,7 @@ TEST(fieldSearch, everyFieldOfALargeTypeIsFound) {
     ownedRoot root = newOwnedRoot();
     std::FILE* stream = kymsdr::openStream(file.bytes());
     ASSERT_EQ(dbRead(root.get(), stream), 0);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     ownedCursor cursor(root.get());
     cursor->recTypeIndex = 1;
     ASSERT_EQ(dbCreateRecord(cursor.get(), "w"), 0);

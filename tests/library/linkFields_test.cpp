@@ -15,7 +15,7 @@
 
 namespace {
 
-kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t size) {
+kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size) {
     return kymsdr::fieldSpec{
         .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
 }
@@ -42,7 +42,7 @@ ownedRoot loadLinkTypes() {
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return root;
 }
 

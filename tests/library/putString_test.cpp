@@ -107,9 +107,11 @@ TEST_P(putInteger, storesTheNumberCutToTheFieldWidth) {
     EXPECT_EQ(dbPutString(&cursor, c.text), c.status);
     int64_t stored = 0;
     switch (cursor.fldDes->fieldType) {
-    case DBF_CHAR:
-        stored = held<int8_t>();
+    case DBF_CHAR: {
+        const int8_t number = held<int8_t>();
+        stored = number;
         break;
+    }
     case DBF_UCHAR:
         stored = held<uint8_t>();
         break;

@@ -54,7 +54,7 @@ class directory : public ::testing::Test {
     std::string print() {
         testing::internal::CaptureStdout();
         pvdPrint(root.get());
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         return testing::internal::GetCapturedStdout();
     }
 
@@ -155,12 +155,12 @@ TEST_F(directory, printsFourNamesOfABucketOnTwoLinesAndTheNextBucketRightAfter) 
     insert(other);
 
     char expected[300];
-    std::snprintf(expected, sizeof expected,
-                  "Process Variable Directory\n"
-                  " %03d=004\n %s %s %s\n         %s %03d=001\n %s\n"
-                  "End of Process Variable Directory\n",
-                  bucket, names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str(),
-                  hashOf(other), other.c_str());
+    (void)std::snprintf(expected, sizeof expected,
+                        "Process Variable Directory\n"
+                        " %03d=004\n %s %s %s\n         %s %03d=001\n %s\n"
+                        "End of Process Variable Directory\n",
+                        bucket, names[0].c_str(), names[1].c_str(), names[2].c_str(),
+                        names[3].c_str(), hashOf(other), other.c_str());
     EXPECT_EQ(print(), expected);
 }
 

@@ -20,7 +20,7 @@ constexpr int aiSize = 64;
 constexpr int valOffset = 32;
 const std::string source = "../dbStaticLib: ";
 
-kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t size) {
+kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size) {
     return kymsdr::fieldSpec{
         .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
 }
@@ -54,7 +54,7 @@ readResult readInto(dbRoot* root, const kymsdr::fileBuilder& file) {
     testing::internal::CaptureStderr();
     const int32_t status = dbRead(root, stream);
     const auto reports = kymsdr::reportLines(testing::internal::GetCapturedStderr());
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return {status, reports};
 }
 
@@ -79,7 +79,7 @@ double valueOf(dbRoot* root, const char* name) {
 
 std::string reportOf(const char* format, const char* name) {
     char text[200];
-    std::snprintf(text, sizeof text, format, name);
+    (void)std::snprintf(text, sizeof text, format, name);
     return source + text;
 }
 

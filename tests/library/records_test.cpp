@@ -16,7 +16,7 @@
 
 namespace {
 
-kymsdr::fieldSpec field(std::string name, int16_t type, int16_t offset, int16_t size,
+kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size,
                         kymsdr::initialBytes initial = {}) {
     return kymsdr::fieldSpec{.prompt = name,
                              .name = name,
@@ -79,7 +79,7 @@ ownedRoot loadRecordTypes() {
     std::FILE* stream = kymsdr::openStream(file.bytes());
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(dbRead(root.get(), stream), 0);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     return root;
 }
 
@@ -397,6 +397,7 @@ TEST_F(records, copyRecordIsNotAvailable) {
 
 TEST_F(records, manyShuffledCreationsRemovalsAndRenamesKeepListAndLookupsAgreeing) {
     std::vector<std::string> names;
+    names.reserve(3000);
     for (int i = 0; i < 3000; ++i) {
         names.push_back("rec" + std::to_string(i * 7919 % 10007));
     }

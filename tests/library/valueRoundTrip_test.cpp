@@ -72,7 +72,7 @@ class valueRoundTrip : public ::testing::Test {
         if (text == nullptr) {
             return {};
         }
-        const std::string copy = text;
+        std::string copy = text;
         std::memcpy(cursor.fieldData, scribble, width);
         EXPECT_EQ(dbPutString(&cursor, copy.c_str()), 0) << copy;
         return copy;
@@ -356,7 +356,7 @@ TEST_F(valueRoundTrip, exceptionsReadBackAsDescribed) {
         std::memcpy(cursor.fieldData, e.value.bytes().data(), kymsdr::linkValueSize);
         const char* text = dbGetFieldText(&cursor);
         ASSERT_NE(text, nullptr) << e.name;
-        const std::string copy = text;
+        std::string copy = text;
         EXPECT_EQ(dbPutString(&cursor, copy.c_str()), 0) << e.name;
         linkBytes back;
         std::memcpy(back.data(), cursor.fieldData, back.size());

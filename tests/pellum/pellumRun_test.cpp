@@ -23,6 +23,7 @@ runOutcome runInProcess(std::vector<std::string> arguments, const std::string& i
     EXPECT_EQ(write(pipeEnds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     close(pipeEnds[1]);
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

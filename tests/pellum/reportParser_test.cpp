@@ -37,7 +37,7 @@ conversionResult convertWith(const std::string& report, std::size_t largestRead,
 // Converts with the second pass, and checks that taking every token one by
 // one gives the same.
 conversionResult convert(const std::string& report, std::size_t largestRead = SIZE_MAX) {
-    const conversionResult result = convertWith(report, largestRead, true);
+    conversionResult result = convertWith(report, largestRead, true);
     EXPECT_EQ(convertWith(report, largestRead, false), result) << "tokens one by one";
     return result;
 }
