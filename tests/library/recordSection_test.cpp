@@ -262,7 +262,7 @@ TEST_F(recordSections, manyRecordsKeepTheirOrderValuesAndNames) {
     constexpr int count = 30000;
     auto nameOf = [](int i) {
         char name[16];
-        std::snprintf(name, sizeof name, "r%05d", i);
+        (void)std::snprintf(name, sizeof name, "r%05d", i);
         return std::string(name);
     };
     std::map<std::string, double> expected;
@@ -284,6 +284,7 @@ TEST_F(recordSections, manyRecordsKeepTheirOrderValuesAndNames) {
 
     auto expectRecords = [&](const char* when) {
         std::vector<std::string> names;
+        names.reserve(expected.size());
         for (const auto& [name, value] : expected) {
             names.push_back(name);
         }
