@@ -3,6 +3,7 @@
 // returns on the same bytes, and when dbRead accepts them the walk must have
 // loaded what dbRead loaded.
 #include "dbFileWalk.h"
+#include "dbHandles.h"
 #include "dbStaticLib.h"
 #include "inspection.h"
 #include "recordViews.h"
@@ -24,13 +25,12 @@ void agree(bool condition, const char* what) {
 }
 
 int32_t recordsOf(dbRoot* root) {
-    dbCursor cursor;
-    dbInitCursor(root, &cursor);
+    ownedCursor cursor(root);
     int32_t records = 0;
-    for (int32_t type = dbFirstRecType(&cursor); type == 0; type = dbNextRecType(&cursor)) {
-        records += dbCountRecords(&cursor);
+    for (int32_t type = dbFirstRecType(cursor.get()); type == 0;
+         type = dbNextRecType(cursor.get())) {
+        records += dbCountRecords(cursor.get());
     }
-    dbFinishCursor(&cursor);
     return records;
 }
 
@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stream == nullptr) {
         return 0;
     }
-    dbRoot* root = dbNewRoot();
-    const int32_t read = dbRead(root, stream);
-    std::fclose(stream);
+    const ownedRoot root = newOwnedRoot();
+    const int32_t read = dbRead(root.get(), stream);
+    (void)std::fclose(stream);
 
     agree(walked == read, "the status");
     bool refusal = false;
@@ -69,9 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read == 0) {
         agree(membersOf(*walk.root) == membersOf(*root), "the members loaded");
         agree(walk.root->sumPos == root->sumPos, "the summary position");
-        agree(recordsOf(walk.root.get()) == recordsOf(root), "the number of records");
+        agree(recordsOf(walk.root.get()) == recordsOf(root.get()), "the number of records");
     }
-    dbDeleteRoot(root);
 
     const std::string json = sectionsJson(file).dump();
     const std::string text = sectionsText(file);
