@@ -43,9 +43,14 @@ void textSink::line(int indent, const char* format, ...) {
 }
 
 std::string slotLabel(const char* what, const recTypeTable* names, size_t slot) {
-    std::string label = std::string(what) + " " + std::to_string(slot);
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on
+    // the chained form.
+    std::string label(what);
+    label += ' ';
+    label += std::to_string(slot);
     if (const char* name = slotName(names, slot)) {
-        label += " " + quoted(name);
+        label += ' ';
+        label += quoted(name);
     }
     return label;
 }
@@ -113,7 +118,8 @@ void descriptions(textSink& out, const recDesTable& table, const recTypeTable* n
         }
         std::string links;
         for (const int16_t link : des->linkFields) {
-            links += " " + std::to_string(link);
+            links += ' ';
+            links += std::to_string(link);
         }
         out.line(2, "%s: recSize %d, %d fields, %d links%s%s",
                  slotLabel("record type", names, t).c_str(), des->recSize, des->nFields,

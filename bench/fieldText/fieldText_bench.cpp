@@ -88,16 +88,16 @@ struct benchSite {
             std::exit(1);
         }
         (void)std::fclose(stream);
-        cursor.recTypeIndex = 1;
-        if (dbCreateRecord(&cursor, "bench1") != 0) {
+        cursor->recTypeIndex = 1;
+        if (dbCreateRecord(cursor.get(), "bench1") != 0) {
             std::exit(1);
         }
     }
     uint8_t* select(const char* field) {
-        if (dbFindField(&cursor, field) != 0 || cursor.fieldData == nullptr) {
+        if (dbFindField(cursor.get(), field) != 0 || cursor->fieldData == nullptr) {
             std::exit(1);
         }
-        return cursor.fieldData;
+        return cursor->fieldData;
     }
 
     ownedRoot root = newOwnedRoot();
@@ -134,7 +134,7 @@ void runFieldText(benchmark::State& state, const std::vector<T>& values, const c
     for (auto _ : state) {
         for (T value : values) {
             std::memcpy(data, &value, sizeof value);
-            benchmark::DoNotOptimize(dbGetFieldText(&site.cursor));
+            benchmark::DoNotOptimize(dbGetFieldText(site.cursor.get()));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
