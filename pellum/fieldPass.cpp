@@ -328,11 +328,16 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
             break;
         }
         if (isFieldName) {
-            // The record's first field ends here; the parser's stack must
-            // change before the second goes on.
+            // A field name the inner loop left (one before a form feed or a
+            // NUL, or the second field's): the field ends here. Only after a
+            // record's first field must the parser's stack change before the
+            // next goes on; after a later field it stays as it is.
             writer.endField();
             writer.startField(std::string_view(text + start, end - start), true);
             at = end;
+            if (laterField) {
+                continue;
+            }
             secondFieldStarted = true;
             break;
         }

@@ -32,13 +32,8 @@ reportScanner::reportScanner(byteSource& source) : source_(source) {}
 reportScanner::~reportScanner() = default;
 
 std::int64_t reportScanner::lineCount() const {
-    std::int64_t lines = linesBefore_;
-    if (buffer_) {
-        forBitsBetween(1, position_, [&](std::size_t chunk, std::uint64_t mask) {
-            lines += countBits(buffer_->masks[chunk].newlines & mask);
-        });
-    }
-    return lines;
+    static const newlineCounter countNewlines = bestNewlineCounter();
+    return linesBefore_ + (buffer_ ? countNewlines(buffer_->masks, 1, position_) : 0);
 }
 
 bool reportScanner::viewHeldText(heldTextView& view, std::size_t& position) const {

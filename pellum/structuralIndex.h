@@ -39,6 +39,13 @@ std::span<const indexVariant> runnableIndexVariants();
 // The fastest of them, chosen once.
 indexFunction bestIndexFunction();
 
+// The newlines from position `from` up to, not including, `to`, for the
+// line numbers. Two ways, alike in result: one with the processor's
+// population count instruction where it has one, and the portable one.
+using newlineCounter = std::int64_t (*)(const chunkMasks* masks, std::size_t from, std::size_t to);
+std::span<const newlineCounter> runnableNewlineCounters();
+newlineCounter bestNewlineCounter();
+
 // Searches over masks that cover a text chunk by chunk; `kind` picks the
 // mask, as in &chunkMasks::separators.
 using maskKind = std::uint64_t chunkMasks::*;

@@ -256,6 +256,19 @@ TEST(conversion, fieldLinesWithAnyReads) {
          {1, first + "\t\tfield(B,\"one\")\n", "Error line 3 : Type:\n"}},
         {"B one\nC", {1, first + "\t\tfield(B,\"one\")\n", "Error line 3 : \n"}},
         {"B one\nPV: r2 Type: ai\n", {1, first, "Error line 3 : PV:\n"}},
+        // A later field's name just before a form feed or a NUL, then more
+        // records: the record's end and the next head are taken as usual.
+        {"B y\nC\f\n" + oneRecord + "\f\n",
+         {0, first + "\t\tfield(B,\"y\")\n\t\tfield(C,\"\")\n\t}\n" + oneRecordOutput + "\n", ""}},
+        {"B y\nC" + nul + "z\n$$end\n" + oneRecord + oneRecord,
+         {0,
+          first + "\t\tfield(B,\"y\")\n\t\tfield(C,\"z\")\n\t}\n" + oneRecordOutput +
+              oneRecordOutput + "\n",
+          ""}},
+        {"B\nG\f", {0, first + "\t\tfield(B,\"\")\n\t\tfield(G,\"\")\n\t}\n\n", ""}},
+        {"B\nC\f\n" + oneRecord + "x",
+         {1, first + "\t\tfield(B,\"\")\n\t\tfield(C,\"\")\n\t}\n" + oneRecordOutput,
+          "Error line 7 : x\n"}},
     };
     for (const tableCase& c : cases) {
         for (const std::size_t largestRead :

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellum {
@@ -130,6 +131,41 @@ TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
             variant.index(padded.data(), 3, chunks, later.data());
             EXPECT_EQ(describe(later[3]), describe(expected[3]));
             EXPECT_EQ(describe(later[5]), describe(expected[5]));
+        }
+    }
+}
+
+TEST(structuralIndex, newlineCountersAgree) {
+    // Newlines at random places, counted over ranges that start and end
+    // inside chunks, on chunk edges, and within one chunk.
+    std::vector<chunkMasks> masks(6, chunkMasks{});
+    std::uint64_t state = 99;
+    for (chunkMasks& chunk : masks) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        chunk.newlines = state;
+    }
+    masks[2].newlines = ~std::uint64_t{0};
+    masks[4].newlines = 0;
+    const auto reference = [&](std::size_t from, std::size_t to) {
+        std::int64_t lines = 0;
+        for (std::size_t at = from; at < to; ++at) {
+            lines += maskBit(masks.data(), &chunkMasks::newlines, at);
+        }
+        return lines;
+    };
+    ASSERT_GE(runnableNewlineCounters().size(), 1u);
+    EXPECT_EQ(bestNewlineCounter(), runnableNewlineCounters().back());
+    for (const newlineCounter count : runnableNewlineCounters()) {
+        for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{1, 1},
+                                       {0, 384},
+                                       {1, 383},
+                                       {5, 60},
+                                       {63, 65},
+                                       {64, 128},
+                                       {70, 200},
+                                       {127, 300},
+                                       {250, 260}}) {
+            EXPECT_EQ(count(masks.data(), from, to), reference(from, to)) << from << " to " << to;
         }
     }
 }
