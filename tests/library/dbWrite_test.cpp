@@ -495,7 +495,7 @@ class editedSite {
     // text through dbPutString for the field types that read one back, random
     // bytes for the others (choices, links, fields without access).
     void change(dbCursor* cursor, int16_t type, byteVector& image) {
-        const auto& fields = site_.types[type]->spec.fields;
+        const auto& fields = site_.types[type]->layout.fields;
         const kymsdr::fieldSpec& chosen =
             *fields[1 + kymsdr::below(random_, static_cast<uint32_t>(fields.size() - 1))];
         ASSERT_EQ(dbFindField(cursor, chosen.name.c_str()), 0) << chosen.name;

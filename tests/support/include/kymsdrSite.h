@@ -38,7 +38,7 @@ enum : int16_t {
 // record's name (29 bytes at offset 0); the others lie after it, inside recSize.
 struct siteRecordType {
     std::string name{};
-    recordTypeSpec spec{};
+    recordTypeSpec layout{};
 };
 
 struct site {

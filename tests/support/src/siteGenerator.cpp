@@ -46,7 +46,7 @@ constexpr std::string_view upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 siteRecordType randomRecordType(std::mt19937& random, const std::string& name) {
     siteRecordType type{.name = name};
-    type.spec.fields.push_back(
+    type.layout.fields.push_back(
         fieldSpec{.prompt = "Record Name", .name = "NAME", .offset = 0, .size = 29});
     std::set<std::string> names{"NAME"};
     int offset = 32;
@@ -71,10 +71,10 @@ siteRecordType randomRecordType(std::mt19937& random, const std::string& name) {
         for (uint8_t& byte : field.initial) {
             byte = static_cast<uint8_t>(below(random, 256));
         }
-        type.spec.fields.push_back(field);
+        type.layout.fields.push_back(field);
         offset += size;
     }
-    type.spec.recSize = static_cast<int16_t>(offset + below(random, 17));
+    type.layout.recSize = static_cast<int16_t>(offset + below(random, 17));
     return type;
 }
 
@@ -108,7 +108,7 @@ std::string randomRecordName(std::mt19937& random) {
 }
 
 byteVector randomImage(const siteRecordType& type, std::string_view name, std::mt19937& random) {
-    byteVector image(static_cast<size_t>(type.spec.recSize));
+    byteVector image(static_cast<size_t>(type.layout.recSize));
     for (uint8_t& byte : image) {
         byte = static_cast<uint8_t>(below(random, 256));
     }
@@ -163,7 +163,7 @@ void addDefinitions(fileBuilder& file, const site& site) {
     std::vector<std::optional<recordTypeSpec>> descriptions;
     for (const auto& type : site.types) {
         names.push_back(type ? std::optional<std::string>(type->name) : std::nullopt);
-        descriptions.push_back(type ? std::optional<recordTypeSpec>(type->spec) : std::nullopt);
+        descriptions.push_back(type ? std::optional<recordTypeSpec>(type->layout) : std::nullopt);
     }
     file.typeNames(names);
     file.recordDescriptions(descriptions);
@@ -182,7 +182,7 @@ void addRecordSections(fileBuilder& file, const site& site, const siteRecords& r
                                static_cast<size_t>(recTypeIndex) < site.types.size() &&
                                site.types[static_cast<size_t>(recTypeIndex)].has_value();
         const int32_t recSize =
-            described ? site.types[static_cast<size_t>(recTypeIndex)]->spec.recSize : 0;
+            described ? site.types[static_cast<size_t>(recTypeIndex)]->layout.recSize : 0;
         std::vector<byteVector> ordered;
         for (const auto& [name, image] : images) { // a map: names ascending, byte by byte
             ordered.push_back(image);
