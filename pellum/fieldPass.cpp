@@ -122,7 +122,8 @@ void fieldLineWriter::endField() {
 fieldLineWriter::runCursor fieldLineWriter::beginRuns(std::size_t room) {
     char* out = output_.reserve(room);
     const char* pending = output_.pendingStart();
-    return {out, pending + fieldTextStart_, pending};
+    const char* fieldText = pending + fieldTextStart_;
+    return {out, fieldText, pending, static_cast<unsigned>(out != fieldText)};
 }
 
 void fieldLineWriter::endRuns(const runCursor& cursor) {
@@ -150,14 +151,14 @@ const char* choose(unsigned yes, const char* then, const char* otherwise) {
 // Writes a run of held text that is either a field name, which completes
 // the field line before it (committed) and starts the next, or plain words,
 // joined to any earlier text of the field by one blank. Without a branch on
-// which: the separation before the run is one 16-byte store of one of three.
-void putRun(fieldLineWriter::runCursor& cursor, const char* run, std::size_t size,
-            unsigned isFieldName) {
-    static constexpr char separations[3][16] = {"", " ", "\")\n\t\tfield("};
-    static constexpr std::size_t separationSizes[3] = {0, 1, 11};
+// which: the separation before the run is one 16-byte store of one of three,
+// chosen by the kind of run and whether the field text so far is empty.
+[[gnu::always_inline]] inline void putRun(fieldLineWriter::runCursor& cursor, const char* run,
+                                          std::size_t size, unsigned isFieldName) {
+    static constexpr char separations[4][16] = {"", " ", "\")\n\t\tfield(", "\")\n\t\tfield("};
+    static constexpr std::size_t separationSizes[4] = {0, 1, 11, 11};
     static constexpr std::size_t lineEndSize = 3; // "\")\n"
-    const unsigned laterWord = static_cast<unsigned>(cursor.out != cursor.fieldText);
-    const std::size_t kind = std::size_t{2} * isFieldName + (laterWord & (isFieldName ^ 1));
+    const std::size_t kind = std::size_t{2} * isFieldName + cursor.laterWord;
     std::memcpy(cursor.out, separations[kind], sizeof separations[kind]);
     cursor.committed = choose(isFieldName, cursor.out + lineEndSize, cursor.committed);
     char* text = cursor.out + separationSizes[kind];
@@ -169,6 +170,8 @@ void putRun(fieldLineWriter::runCursor& cursor, const char* run, std::size_t siz
     text += std::size_t{2} * isFieldName;
     cursor.fieldText = choose(isFieldName, text, cursor.fieldText);
     cursor.out = text;
+    // A run of plain words is never empty; a field's text opens empty.
+    cursor.laterWord = isFieldName ^ 1;
 }
 
 // The run edges of chunk `chunk` from `at` on, but for the end of a run
@@ -231,6 +234,7 @@ std::size_t takeLinkOptionWord(const heldTextView& held, std::size_t start, std:
     cursor.out[dot - wordStart] = ' ';
     cursor.out[secondDot - wordStart] = ' ';
     cursor.out += wordEnd - wordStart;
+    cursor.laterWord = 1;
     return wordEnd;
 }
 

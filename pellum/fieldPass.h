@@ -70,6 +70,7 @@ class fieldLineWriter {
         char* out;             // where the next byte goes
         const char* fieldText; // where the text of the field being read starts
         const char* committed; // end of the committed bytes
+        unsigned laterWord;    // 1 when the field text so far is not empty
     };
     runCursor beginRuns(std::size_t room);
     void endRuns(const runCursor& cursor);
