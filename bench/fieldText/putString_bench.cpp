@@ -30,7 +30,7 @@ std::vector<std::string> realTexts(int digits) {
     char text[64];
     for (size_t k = 0; k < textCount; ++k) {
         const double value = mantissa(random) * std::pow(10.0, exponent(random));
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        (void)std::snprintf(text, sizeof text, "%.*g", digits, value);
         texts.emplace_back(text);
     }
     return texts;
@@ -45,15 +45,15 @@ std::vector<std::string> integerTexts(int64_t low, int64_t high) {
         const int64_t value = number(random);
         switch (k % 16) {
         case 0:
-            std::snprintf(text, sizeof text, "0x%llx",
-                          static_cast<unsigned long long>(value & 0x7fff));
+            (void)std::snprintf(text, sizeof text, "0x%llx",
+                                static_cast<unsigned long long>(value & 0x7fff));
             break;
         case 1:
-            std::snprintf(text, sizeof text, "0%llo",
-                          static_cast<unsigned long long>(value & 0x7fff));
+            (void)std::snprintf(text, sizeof text, "0%llo",
+                                static_cast<unsigned long long>(value & 0x7fff));
             break;
         default:
-            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+            (void)std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
             break;
         }
         texts.emplace_back(text);
@@ -98,7 +98,7 @@ class numberRecord {
         if (stream == nullptr || dbRead(root.get(), stream) != 0) {
             std::abort();
         }
-        std::fclose(stream);
+        (void)std::fclose(stream);
         if (dbLookupRecType(cursor.get(), "numbers") != 0 ||
             dbCreateRecord(cursor.get(), "n1") != 0) {
             std::abort();
@@ -123,7 +123,7 @@ void putStrings(benchmark::State& state, const char* field, const std::vector<st
     numberRecord record;
     dbCursor* cursor = record.on(field);
     size_t k = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(dbPutString(cursor, texts[k].c_str()));
         k = (k + 1) % texts.size();
     }
@@ -145,7 +145,7 @@ void bmPutStringShort(benchmark::State& state) {
 
 void strtodOf(benchmark::State& state, const std::vector<std::string>& texts) {
     size_t k = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         char* end = nullptr;
         benchmark::DoNotOptimize(std::strtod(texts[k].c_str(), &end));
         benchmark::DoNotOptimize(end);
@@ -156,7 +156,7 @@ void strtodOf(benchmark::State& state, const std::vector<std::string>& texts) {
 
 void strtolOf(benchmark::State& state, const std::vector<std::string>& texts) {
     size_t k = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         char* end = nullptr;
         benchmark::DoNotOptimize(std::strtol(texts[k].c_str(), &end, 0));
         benchmark::DoNotOptimize(end);

@@ -67,7 +67,7 @@ std::vector<std::string> recordNames(int count, bool shuffled) {
     names.reserve(static_cast<size_t>(count));
     char name[32];
     for (int i = 0; i < count; ++i) {
-        std::snprintf(name, sizeof name, "site:area%02d:ai%07d", i % 97, i);
+        (void)std::snprintf(name, sizeof name, "site:area%02d:ai%07d", i % 97, i);
         names.emplace_back(name);
     }
     std::sort(names.begin(), names.end()); // ascending in byte order, as written
@@ -109,7 +109,7 @@ long peakKiB() {
             break;
         }
     }
-    std::fclose(status);
+    (void)std::fclose(status);
     return kib;
 }
 
@@ -121,27 +121,27 @@ int load(const char* path, int expected, const char* order) {
     const long before = peakKiB();
     struct stat file {};
     if (stat(path, &file) != 0 || file.st_size <= 0) {
-        std::fprintf(stderr, "cannot stat %s\n", path);
+        (void)std::fprintf(stderr, "cannot stat %s\n", path);
         return 1;
     }
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) {
-        std::fprintf(stderr, "Error opening file %s\n", path);
+        (void)std::fprintf(stderr, "Error opening file %s\n", path);
         return 1;
     }
     ownedRoot root = newOwnedRoot();
     const auto start = std::chrono::steady_clock::now();
     const int32_t status = dbRead(root.get(), stream);
     const double loadSeconds = secondsSince(start);
-    std::fclose(stream);
+    (void)std::fclose(stream);
     const long peak = peakKiB();
 
     ownedCursor cursor(root.get());
     cursor->recTypeIndex = aiIndex;
     const int32_t count = dbCountRecords(cursor.get());
     if (status != 0 || count != expected) {
-        std::fprintf(stderr, "load of %s failed: status %d, %d records of %d\n", path, status,
-                     count, expected);
+        (void)std::fprintf(stderr, "load of %s failed: status %d, %d records of %d\n", path, status,
+                           count, expected);
         return 1;
     }
     const auto releaseStart = std::chrono::steady_clock::now();
@@ -182,11 +182,11 @@ int main(int argc, char** argv) {
         for (const bool shuffled : {false, true}) {
             const std::string path = std::string(directory) + "/records.kymsdr";
             if (count < 1 || !writeFile(path, count, shuffled)) {
-                std::fprintf(stderr, "cannot write %s for %d records\n", path.c_str(), count);
+                (void)std::fprintf(stderr, "cannot write %s for %d records\n", path.c_str(), count);
                 ++failures;
                 continue;
             }
-            std::fflush(stdout);
+            (void)std::fflush(stdout);
             const pid_t child = fork();
             if (child == 0) {
                 const std::string countText = std::to_string(count);
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
                 WEXITSTATUS(status) != 0) {
                 ++failures;
             }
-            std::remove(path.c_str());
+            (void)std::remove(path.c_str());
         }
     }
     rmdir(directory);
