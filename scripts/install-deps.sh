@@ -12,6 +12,7 @@ command -v clang-tidy >/dev/null || need+=(clang-tidy)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 command -v python3 >/dev/null || need+=(python3)
+# The migration program and the inspector: their options and their JSON.
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 [ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # Installation tests: the manual page linter, pkg-config, and the Debian
@@ -20,8 +21,6 @@ command -v mandoc >/dev/null || need+=(mandoc)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
-[ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-[ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
