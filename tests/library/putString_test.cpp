@@ -45,11 +45,7 @@ class putString : public ::testing::Test {
         return site.select(field) == 0 && cursor.fieldData != nullptr;
     }
     // The field's value read as T.
-    template <typename T> T held() const {
-        T value;
-        std::memcpy(&value, cursor.fieldData, sizeof value);
-        return value;
-    }
+    template <typename T> T held() const { return site.value<T>(); }
     linkBytes heldLink() const { return held<linkBytes>(); }
     void holdLink(const linkImage& link) { site.setLink(link); }
 

@@ -56,14 +56,8 @@ class valueRoundTrip : public ::testing::Test {
         return site.select(field) == 0 && cursor.fieldData != nullptr;
     }
 
-    template <typename T> T held() const {
-        T value;
-        std::memcpy(&value, cursor.fieldData, sizeof value);
-        return value;
-    }
-    template <typename T> void hold(T value) {
-        std::memcpy(cursor.fieldData, &value, sizeof value);
-    }
+    template <typename T> T held() const { return site.value<T>(); }
+    template <typename T> void hold(T value) { site.setValue(value); }
 
     // The field's text, stored back after the field was scribbled over.
     std::string readBack(const void* scribble, size_t width) {
