@@ -33,18 +33,16 @@ constexpr int16_t valOffset = 32;
 const std::string incompleteRead = "dbWrite: incomplete read of kymsdr file ";
 const std::string incompleteWrite = "dbWrite: incomplete write";
 
-kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size) {
-    return kymsdr::fieldSpec{
-        .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
-}
+using kymsdr::namedField;
 
 // ai and bo with a description each, slot 3 without one.
 kymsdr::fileBuilder definitions() {
     kymsdr::recordTypeSpec ai{.recSize = aiSize};
-    ai.fields = {field("NAME", DBF_STRING, 0, 29), field("VAL", DBF_DOUBLE, valOffset, 8)};
+    ai.fields = {namedField("NAME", DBF_STRING, 0, 29),
+                 namedField("VAL", DBF_DOUBLE, valOffset, 8)};
     ai.fields[1]->initial = kymsdr::initialDouble(1.5);
     kymsdr::recordTypeSpec bo{.recSize = boSize};
-    bo.fields = {field("NAME", DBF_STRING, 0, 29), field("X", DBF_LONG, 40, 4)};
+    bo.fields = {namedField("NAME", DBF_STRING, 0, 29), namedField("X", DBF_LONG, 40, 4)};
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "bo", "nodesc"});
     file.recordDescriptions({std::nullopt, ai, bo, std::nullopt});

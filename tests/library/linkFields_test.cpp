@@ -15,10 +15,7 @@
 
 namespace {
 
-kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size) {
-    return kymsdr::fieldSpec{
-        .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
-}
+using kymsdr::namedField;
 
 enum : int16_t { AI = 1, BROKEN = 2, NODESC = 3 };
 
@@ -27,11 +24,11 @@ enum : int16_t { AI = 1, BROKEN = 2, NODESC = 3 };
 // field outside the field count.
 ownedRoot loadLinkTypes() {
     kymsdr::recordTypeSpec ai{.recSize = 240};
-    ai.fields = {field("NAME", DBF_STRING, 0, 29),  field("INP", DBF_INLINK, 32, 48),
-                 field("OUT", DBF_OUTLINK, 80, 48), field("FLNK", DBF_FWDLINK, 128, 48),
-                 field("LONG", DBF_LONG, 176, 4),   field("LNK1", DBF_INLINK, 200, 48)};
+    ai.fields = {namedField("NAME", DBF_STRING, 0, 29),  namedField("INP", DBF_INLINK, 32, 48),
+                 namedField("OUT", DBF_OUTLINK, 80, 48), namedField("FLNK", DBF_FWDLINK, 128, 48),
+                 namedField("LONG", DBF_LONG, 176, 4),   namedField("LNK1", DBF_INLINK, 200, 48)};
     kymsdr::recordTypeSpec broken{.recSize = 100};
-    broken.fields = {field("NAME", DBF_STRING, 0, 29), field("INP", DBF_INLINK, 32, 48),
+    broken.fields = {namedField("NAME", DBF_STRING, 0, 29), namedField("INP", DBF_INLINK, 32, 48),
                      std::nullopt};
     broken.linkFields = std::vector<int16_t>{1, -1, 2, 3, 40};
 

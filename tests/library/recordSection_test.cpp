@@ -20,19 +20,17 @@ constexpr int aiSize = 64;
 constexpr int valOffset = 32;
 const std::string source = "../dbStaticLib: ";
 
-kymsdr::fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size) {
-    return kymsdr::fieldSpec{
-        .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = type};
-}
+using kymsdr::namedField;
 
 kymsdr::fileBuilder definitions() {
     kymsdr::recordTypeSpec ai{.recSize = aiSize};
-    ai.fields = {field("NAME", DBF_STRING, 0, 29), field("VAL", DBF_DOUBLE, valOffset, 8)};
+    ai.fields = {namedField("NAME", DBF_STRING, 0, 29),
+                 namedField("VAL", DBF_DOUBLE, valOffset, 8)};
     ai.fields[1]->initial = kymsdr::initialDouble(1.5);
     kymsdr::recordTypeSpec bo{.recSize = 48};
-    bo.fields = {field("NAME", DBF_STRING, 0, 29), field("X", DBF_LONG, 40, 4)};
+    bo.fields = {namedField("NAME", DBF_STRING, 0, 29), namedField("X", DBF_LONG, 40, 4)};
     kymsdr::recordTypeSpec small{.recSize = 20};
-    small.fields = {field("NAME", DBF_STRING, 0, 16), field("V", DBF_LONG, 16, 4)};
+    small.fields = {namedField("NAME", DBF_STRING, 0, 16), namedField("V", DBF_LONG, 16, 4)};
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "bo", "nodesc", "small"});
     file.recordDescriptions({std::nullopt, ai, bo, std::nullopt, small});
@@ -372,11 +370,11 @@ TEST_F(recordSections, namesAreMatchedWhole) {
 TEST_F(recordSections, linkValuesOfAnImageKeepEveryMemberInPlace) {
     constexpr int linkSize = 320;
     kymsdr::recordTypeSpec links{.recSize = linkSize};
-    links.fields = {field("NAME", DBF_STRING, 0, 29)};
+    links.fields = {namedField("NAME", DBF_STRING, 0, 29)};
     const char* names[] = {"PV", "VME", "CAM", "AB", "GPIB", "INST"};
     const int16_t offsets[] = {30, 78, 126, 174, 222, 271}; // the last one odd
     for (int k = 0; k < 6; ++k) {
-        links.fields.push_back(field(names[k], DBF_INLINK, offsets[k], 48));
+        links.fields.push_back(namedField(names[k], DBF_INLINK, offsets[k], 48));
     }
     const std::string pvName(28, 'p');
     kymsdr::fileBuilder file;

@@ -124,6 +124,9 @@ struct fieldSpec {
     initialBytes initial{};
 };
 
+// A field of the given type and place whose prompt is its name.
+fieldSpec namedField(const std::string& name, int16_t fieldType, int16_t offset, int16_t size);
+
 // The four blank-padded characters of a field name as one little-endian number.
 uint32_t packedName(std::string_view name);
 

@@ -141,6 +141,11 @@ uint32_t putRecordType(layout& out, const recordTypeSpec& type) {
 
 } // namespace
 
+fieldSpec namedField(const std::string& name, int16_t fieldType, int16_t offset, int16_t size) {
+    return fieldSpec{
+        .prompt = name, .name = name, .offset = offset, .size = size, .fieldType = fieldType};
+}
+
 uint32_t packedName(std::string_view name) {
     uint32_t packed = 0;
     for (size_t i = 0; i < 4; ++i) {
