@@ -55,6 +55,16 @@ inline bool maskBitAt(const chunkMasks* masks, maskKind kind, std::size_t positi
     return ((masks[position / chunkSize].*kind >> (position % chunkSize)) & 1) != 0;
 }
 
+// The bits of the 64 positions from `from` on, bit 0 for `from`. The mask
+// word after that of `from` must exist; only bits of indexed chunks mean
+// anything.
+inline std::uint64_t maskWindow(const chunkMasks* masks, maskKind kind, std::size_t from) {
+    const std::size_t chunk = from / chunkSize;
+    const auto offset = static_cast<unsigned>(from % chunkSize);
+    return (masks[chunk].*kind >> offset) |
+           ((masks[chunk + 1].*kind << 1) << (chunkSize - 1 - offset));
+}
+
 // The first set bit at or after `from`; one must be set.
 inline std::size_t firstSetFrom(const chunkMasks* masks, maskKind kind, std::size_t from) {
     std::size_t chunk = from / chunkSize;
@@ -69,11 +79,7 @@ inline std::size_t firstSetFrom(const chunkMasks* masks, maskKind kind, std::siz
 // the two mask words around `from` are read as one, with no loop. The mask
 // word after that of `from` must exist.
 inline std::size_t firstSetNear(const chunkMasks* masks, maskKind kind, std::size_t from) {
-    const std::size_t chunk = from / chunkSize;
-    const auto offset = static_cast<unsigned>(from % chunkSize);
-    // Two shifts for the upper word, so that none is by 64.
-    const std::uint64_t bits = (masks[chunk].*kind >> offset) |
-                               ((masks[chunk + 1].*kind << 1) << (chunkSize - 1 - offset));
+    const std::uint64_t bits = maskWindow(masks, kind, from);
     if (bits != 0) {
         return from + static_cast<std::size_t>(__builtin_ctzll(bits));
     }
