@@ -255,18 +255,24 @@ std::size_t takeLinkOptionWord(const heldTextView& held, std::size_t start, std:
     if ((maskWindow(masks, &chunkMasks::plainEnds, dot) & wordBits & ~ownDots) != 0) {
         return 0;
     }
-    // The plain words before the last joint of the run, then the word.
+    // The plain words before the last joint of the run, if it has one,
+    // joined as a run of them is, then the word. Whether there is such a
+    // joint varies from word to word: no branch on it. The run's start is
+    // never a joint, so with none `joint` is the start.
     const std::uint64_t joints = maskWindow(masks, &chunkMasks::joints, start) & lowBits(dot - start);
-    std::size_t wordStart = start;
-    if (joints != 0) {
-        const std::size_t joint = start + 63 - static_cast<std::size_t>(__builtin_clzll(joints));
-        putRun(cursor, held.text + start, joint - start, 0);
-        wordStart = joint + 1;
-    }
-    copyHeldText(cursor.out, held.text + wordStart, wordEnd - wordStart);
-    cursor.out[dot - wordStart] = ' ';
-    cursor.out[secondDot - wordStart] = ' ';
-    cursor.out += wordEnd - wordStart;
+    const std::size_t hasJoint = joints != 0 ? 1 : 0;
+    const std::size_t joint =
+        start + 63 - static_cast<std::size_t>(__builtin_clzll(joints | 1));
+    char* out = cursor.out;
+    *out = ' ';
+    out += cursor.laterWord & hasJoint;
+    copyHeldText(out, held.text + start, joint - start);
+    out += joint - start;
+    const std::size_t wordStart = joint + hasJoint;
+    copyHeldText(out, held.text + wordStart, wordEnd - wordStart);
+    out[dot - wordStart] = ' ';
+    out[secondDot - wordStart] = ' ';
+    cursor.out = out + (wordEnd - wordStart);
     cursor.laterWord = 1;
     return wordEnd;
 }
