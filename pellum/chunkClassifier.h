@@ -2,7 +2,7 @@
 // written once over the vector width with the compiler's vector types.
 //
 // Only the files that compile it for one instruction set each include this
-// (structuralIndex.cpp and its wider siblings). Its contents lie in an
+// (structuralIndex.cpp and structuralIndexAvx2.cpp). Its contents lie in an
 // unnamed namespace so that every one of them keeps a copy of its own,
 // compiled for its own instructions: a copy shared between them could be
 // the one built for a wider instruction set than the processor has. For the
@@ -24,7 +24,6 @@ namespace pellum {
 // called only where the processor has those instructions.
 #if defined(PELLUM_X86_VARIANTS)
 void indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
-void indexChunksAvx512bw(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
 #endif
 
 namespace {
@@ -33,7 +32,6 @@ namespace {
 template <unsigned width> struct byteLanes;
 template <> struct byteLanes<16> { typedef unsigned char type __attribute__((vector_size(16))); };
 template <> struct byteLanes<32> { typedef unsigned char type __attribute__((vector_size(32))); };
-template <> struct byteLanes<64> { typedef unsigned char type __attribute__((vector_size(64))); };
 
 // Bit i set where lane i of a comparison's result is set. The portable form
 // reads the lanes one by one; the others take the instruction that gathers
@@ -46,11 +44,6 @@ template <unsigned width, bool portable, typename lanes> std::uint64_t laneBits(
         }
         return bits;
     }
-#if defined(__AVX512BW__)
-    else if constexpr (width == 64) {
-        return _mm512_movepi8_mask(reinterpret_cast<__m512i>(result));
-    }
-#endif
 #if defined(__AVX2__)
     else if constexpr (width == 32) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(result)));
