@@ -308,16 +308,6 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
         const char* start = chunkText + startBit;
         edges &= edges - 1;
         // The run ends at the next edge, at the end marker at the latest.
-        // Whether that lies in the next chunk is unpredictable; a step to
-        // it is taken without a branch (the chunk after one without the end
-        // marker is indexed), and only a run longer than a chunk loops.
-        {
-            const std::uint64_t nextEdges = chunk[1].runEdges;
-            const std::size_t step = std::size_t{edges == 0};
-            chunk += step;
-            chunkText += step * chunkSize;
-            edges |= nextEdges & (0 - std::uint64_t{step});
-        }
         while (edges == 0) {
             ++chunk;
             chunkText += chunkSize;
