@@ -2,7 +2,7 @@
 // written once over the vector width with the compiler's vector types.
 //
 // Only the files that compile it for one instruction set each include this
-// (structuralIndex.cpp and its wider siblings). Its contents lie in an
+// (structuralIndex.cpp and structuralIndexAvx2.cpp). Its contents lie in an
 // unnamed namespace so that every one of them keeps a copy of its own,
 // compiled for its own instructions: a copy shared between them could be
 // the one built for a wider instruction set than the processor has. For the
@@ -24,7 +24,6 @@ namespace pellum {
 // called only where the processor has those instructions.
 #if defined(PELLUM_X86_VARIANTS)
 void indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
-void indexChunksAvx512bw(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
 #endif
 
 namespace {
@@ -33,7 +32,6 @@ namespace {
 template <unsigned width> struct byteLanes;
 template <> struct byteLanes<16> { typedef unsigned char type __attribute__((vector_size(16))); };
 template <> struct byteLanes<32> { typedef unsigned char type __attribute__((vector_size(32))); };
-template <> struct byteLanes<64> { typedef unsigned char type __attribute__((vector_size(64))); };
 
 // Bit i set where lane i of a comparison's result is set. The portable form
 // reads the lanes one by one; the others take the instruction that gathers
@@ -46,11 +44,6 @@ template <unsigned width, bool portable, typename lanes> std::uint64_t laneBits(
         }
         return bits;
     }
-#if defined(__AVX512BW__)
-    else if constexpr (width == 64) {
-        return _mm512_movepi8_mask(reinterpret_cast<__m512i>(result));
-    }
-#endif
 #if defined(__AVX2__)
     else if constexpr (width == 32) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(result)));
@@ -68,10 +61,22 @@ template <unsigned width, bool portable, typename lanes> std::uint64_t laneBits(
 }
 
 // Printable ASCII but '"', '\' and '`', and every byte from 128 on.
-constexpr bool isWordCharacter(char c) {
-    const auto code = static_cast<unsigned char>(c);
+// Printable ASCII but '"', '\\' and '`', and every byte from 128 on.
+constexpr bool isWordCharacter(unsigned char code) {
     return code > ' ' && code != '"' && code != '\\' && code != '`' && code != 127;
 }
+
+// The same as a table, 1 for a word character: the character after a chunk
+// is of any kind, and a lookup takes no branch.
+struct wordCharacterTable {
+    std::uint8_t bits[256];
+    constexpr wordCharacterTable() : bits() {
+        for (unsigned code = 0; code < 256; ++code) {
+            bits[code] = isWordCharacter(static_cast<unsigned char>(code)) ? 1 : 0;
+        }
+    }
+};
+inline constexpr wordCharacterTable wordCharacters{};
 
 constexpr bool isFieldNameCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -102,6 +107,12 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
     // whether it ends no run (the character before chunk 0 ends one).
     std::uint64_t jointBefore = first > 0 ? masks[first - 1].joints >> (chunkSize - 1) : 0;
     std::uint64_t plainEndBefore = first > 0 ? masks[first - 1].plainEnds >> (chunkSize - 1) : 1;
+    // Whether the character before the chunk is a word character, and
+    // whether it is a newline; after the first chunk they come from the
+    // masks of the one before. The character before chunk 0 is neither.
+    const auto firstBefore = static_cast<unsigned char>(first > 0 ? text[first * chunkSize - 1] : ' ');
+    std::uint64_t wordBefore = isWordCharacter(firstBefore) ? 1 : 0;
+    std::uint64_t newlineBefore = firstBefore == '\n' ? 1 : 0;
     for (std::size_t chunk = first; chunk < last; ++chunk) {
         const char* at = text + chunk * chunkSize;
         std::uint64_t separators = 0;
@@ -130,9 +141,8 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
                         << shift;
         }
         const std::uint64_t words = ~separators;
-        const std::uint64_t wordBefore = chunk > 0 && isWordCharacter(at[-1]) ? 1 : 0;
-        const std::uint64_t newlineBefore = chunk > 0 && at[-1] == '\n' ? 1 : 0;
-        const std::uint64_t wordAfter = isWordCharacter(at[chunkSize]) ? 1 : 0;
+        const std::uint64_t wordAfter =
+            wordCharacters.bits[static_cast<unsigned char>(at[chunkSize])];
         // Characters whose neighbour before, or after, is a word character.
         const std::uint64_t afterWords = (words << 1) | wordBefore;
         const std::uint64_t beforeWords = (words >> 1) | (wordAfter << (chunkSize - 1));
@@ -161,6 +171,8 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
         const std::uint64_t runStarts = events & ~((joints << 1) | jointBefore);
         const std::uint64_t runEnds = plainEnds & ((~plainEnds << 1) | (plainEndBefore ^ 1));
         jointBefore = joints >> (chunkSize - 1);
+        wordBefore = words >> (chunkSize - 1);
+        newlineBefore = newlines >> (chunkSize - 1);
         plainEndBefore = plainEnds >> (chunkSize - 1);
         out.events = events;
         out.plainEnds = plainEnds;

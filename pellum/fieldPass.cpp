@@ -2,6 +2,7 @@
 
 #include "structuralIndex.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -30,6 +31,31 @@ void copyText(char* to, const char* from, std::size_t size, bool fromHeldText) {
         std::memcpy(to, from, size);
     }
 }
+
+// Up to eight characters as one number, the first in the lowest byte.
+std::uint64_t littleEndianBytes(const char* text) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big) {
+        bytes = __builtin_bswap64(bytes);
+    }
+    return bytes;
+}
+constexpr std::uint64_t textBytes(std::string_view text) {
+    std::uint64_t bytes = 0;
+    for (std::size_t at = text.size(); at-- > 0;) {
+        bytes = (bytes << 8) | static_cast<unsigned char>(text[at]);
+    }
+    return bytes;
+}
+
+// The lowest `count` bits, for `count` from 0 to 64.
+std::uint64_t lowBits(std::size_t count) {
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// What a field line starts with, before the field's name.
+constexpr std::string_view fieldLineStart = "\t\tfield(";
 
 // Whether a word that holds a ':' or a '$' is a keyword: the grammar then
 // takes it as a token of its own.
@@ -81,7 +107,7 @@ void appendValueWord(std::string& fieldText, std::string_view word) {
 }
 
 void fieldLineWriter::startField(std::string_view fieldName, bool fromHeldText) {
-    output_.append("\t\tfield(");
+    output_.append(fieldLineStart);
     copyText(output_.reserve(fieldName.size()), fieldName.data(), fieldName.size(), fromHeldText);
     output_.advance(fieldName.size());
     output_.append(",\"");
@@ -123,12 +149,22 @@ fieldLineWriter::runCursor fieldLineWriter::beginRuns(std::size_t room) {
     char* out = output_.reserve(room);
     const char* pending = output_.pendingStart();
     const char* fieldText = pending + fieldTextStart_;
-    return {out, fieldText, pending, static_cast<unsigned>(out != fieldText)};
+    return {out, fieldText, static_cast<unsigned>(out != fieldText)};
 }
 
 void fieldLineWriter::endRuns(const runCursor& cursor) {
     output_.advanceTo(cursor.out);
-    output_.commitTo(cursor.committed);
+    const char* pending = output_.pendingStart();
+    if (cursor.fieldText != pending + fieldTextStart_) {
+        // A field line was started: everything before it is complete. Its
+        // name holds no '(', so the one before the name is that of its
+        // "\t\tfield(", which starts the line.
+        const char* name = cursor.fieldText - 2; // after the name: ",\""
+        while (name[-1] != '(') {
+            --name;
+        }
+        output_.commitTo(name - fieldLineStart.size());
+    }
     fieldTextStart_ = static_cast<std::size_t>(cursor.fieldText - output_.pendingStart());
 }
 
@@ -137,9 +173,13 @@ namespace {
 // Output of a run at most, besides the run itself: "\")\n\t\tfield(" before
 // it and ",\"" after.
 constexpr std::size_t runOverhead = 13;
-// Characters of held text the inner loop starts runs in between two
-// reservations.
-constexpr std::size_t sliceSize = 512;
+
+// Room for the output of every run from `at` to the end of the held text:
+// each run takes at least one character and the separator after it.
+constexpr std::size_t roomForRuns(std::size_t characters) {
+    return characters + runOverhead * (characters / 2 + 1);
+}
+static_assert(roomForRuns(reportScanner::bufferCapacity) <= outputBuffer::defaultCapacity / 2);
 
 // `yes` ? `then` : `otherwise` by arithmetic: the compiler would branch on
 // a choice between pointers, and which run comes next is unpredictable.
@@ -149,7 +189,7 @@ const char* choose(unsigned yes, const char* then, const char* otherwise) {
 }
 
 // Writes a run of held text that is either a field name, which completes
-// the field line before it (committed) and starts the next, or plain words,
+// the field line before it and starts the next, or plain words,
 // joined to any earlier text of the field by one blank. Without a branch on
 // which: the separation before the run is one 16-byte store of one of three,
 // chosen by the kind of run and whether the field text so far is empty.
@@ -157,10 +197,8 @@ const char* choose(unsigned yes, const char* then, const char* otherwise) {
                                           std::size_t size, unsigned isFieldName) {
     static constexpr char separations[4][16] = {"", " ", "\")\n\t\tfield(", "\")\n\t\tfield("};
     static constexpr std::size_t separationSizes[4] = {0, 1, 11, 11};
-    static constexpr std::size_t lineEndSize = 3; // "\")\n"
     const std::size_t kind = std::size_t{2} * isFieldName + cursor.laterWord;
     std::memcpy(cursor.out, separations[kind], sizeof separations[kind]);
-    cursor.committed = choose(isFieldName, cursor.out + lineEndSize, cursor.committed);
     char* text = cursor.out + separationSizes[kind];
     copyHeldText(text, run, size);
     text += size;
@@ -190,113 +228,121 @@ std::uint64_t edgesFrom(const chunkMasks* masks, std::size_t chunk, std::size_t 
 // word gets the look of its own.
 std::size_t takeLinkOptionWord(const heldTextView& held, std::size_t start, std::size_t dot,
                                fieldLineWriter::runCursor& cursor) {
-    const char* option = held.text + dot; // the held text has slack after it
-    if (option[0] != '.') {
+    // The four options at once: ".PP." or ".NPP.", then "MS" or "NMS". Which
+    // of them a link word holds varies from word to word, so the test takes
+    // no branch on it. The held text has slack after the run.
+    const std::uint64_t option = littleEndianBytes(held.text + dot);
+    const std::uint64_t afterPp = std::uint64_t{(option & 0xffffffffu) == textBytes(".PP.")};
+    const std::uint64_t afterNpp = std::uint64_t{(option & 0xffffffffffu) == textBytes(".NPP.")};
+    const std::uint64_t tail = option >> (32 + 8 * afterNpp);
+    const std::uint64_t tailFound = std::uint64_t{(tail & 0xffffu) == textBytes("MS")} |
+                                    std::uint64_t{(tail & 0xffffffu) == textBytes("NMS")};
+    if (((afterPp | afterNpp) & tailFound) == 0) {
         return 0;
     }
-    // The dot after "PP" or "NPP", and the place of the second dot when it
-    // is followed by 'N' (and so also marked as a place to look at).
-    std::size_t secondDot = 0;
-    if (option[1] == 'P' && option[2] == 'P' && option[3] == '.') {
-        secondDot = dot + 3;
-    } else if (option[1] == 'N' && option[2] == 'P' && option[3] == 'P' && option[4] == '.') {
-        secondDot = dot + 4;
-    } else {
-        return 0;
-    }
-    const char* tail = held.text + secondDot + 1;
-    if (!(tail[0] == 'M' && tail[1] == 'S') &&
-        !(tail[0] == 'N' && tail[1] == 'M' && tail[2] == 'S')) {
-        return 0;
-    }
+    const std::size_t secondDot = dot + 3 + afterNpp;
     const chunkMasks* masks = held.masks;
-    const std::size_t wordEnd = firstSetFrom(masks, &chunkMasks::separators, dot);
-    if (wordEnd >= held.end) {
-        return 0; // it might go on after a refill
+    const std::size_t wordEnd = firstSetNear(masks, &chunkMasks::separators, dot);
+    // A word that might go on after a refill, or one so long that the
+    // windows below do not cover it, gets the look of its own.
+    if (wordEnd >= held.end || wordEnd - dot > chunkSize || dot - start > chunkSize) {
+        return 0;
     }
     // Nothing after the option's first dot but its own second one may be a
     // place to look at: then no other option lies in the word.
-    std::size_t next = firstSetFrom(masks, &chunkMasks::plainEnds, dot + 1);
-    if (next == secondDot) {
-        next = firstSetFrom(masks, &chunkMasks::plainEnds, secondDot + 1);
-    }
-    if (next < wordEnd) {
+    const std::uint64_t wordBits = lowBits(wordEnd - dot);
+    const std::uint64_t ownDots = 1 | (std::uint64_t{1} << (secondDot - dot));
+    if ((maskWindow(masks, &chunkMasks::plainEnds, dot) & wordBits & ~ownDots) != 0) {
         return 0;
     }
-    // The plain words before the last joint of the run, then the word.
-    const std::size_t joint = lastSetBefore(masks, &chunkMasks::joints, start, dot);
-    std::size_t wordStart = start;
-    if (joint != dot) {
-        putRun(cursor, held.text + start, joint - start, 0);
-        wordStart = joint + 1;
-    }
-    copyHeldText(cursor.out, held.text + wordStart, wordEnd - wordStart);
-    cursor.out[dot - wordStart] = ' ';
-    cursor.out[secondDot - wordStart] = ' ';
-    cursor.out += wordEnd - wordStart;
+    // The plain words before the last joint of the run, if it has one,
+    // joined as a run of them is, then the word. Whether there is such a
+    // joint varies from word to word: no branch on it. The run's start is
+    // never a joint, so with none `joint` is the start.
+    const std::uint64_t joints = maskWindow(masks, &chunkMasks::joints, start) & lowBits(dot - start);
+    const std::size_t hasJoint = joints != 0 ? 1 : 0;
+    const std::size_t joint =
+        start + 63 - static_cast<std::size_t>(__builtin_clzll(joints | 1));
+    char* out = cursor.out;
+    *out = ' ';
+    out += cursor.laterWord & hasJoint;
+    copyHeldText(out, held.text + start, joint - start);
+    out += joint - start;
+    const std::size_t wordStart = joint + hasJoint;
+    copyHeldText(out, held.text + wordStart, wordEnd - wordStart);
+    out[dot - wordStart] = ' ';
+    out[secondDot - wordStart] = ' ';
+    cursor.out = out + (wordEnd - wordStart);
     cursor.laterWord = 1;
     return wordEnd;
 }
 
-// The inner loop: takes the runs that start before `limit` while each is
-// plain words or a field name that may end the field (`laterField`), whole
-// in the held text. It walks the starts and ends of runs in turn, one bit
-// search each, keeping the mask word of the current chunk in a register.
-// Returns where it stopped: at or past `limit` when it took all of them
-// (only separators lie between), or the end of the last run it took.
-std::size_t copyRuns(const heldTextView& held, std::size_t at, std::size_t limit,
-                     fieldLineWriter& writer, bool laterField) {
-    const chunkMasks* masks = held.masks;
-    // Every run that starts before the limit lies in the held text.
-    fieldLineWriter::runCursor cursor =
-        writer.beginRuns(runOverhead * (limit - at + 1) + (held.end - at));
-    std::size_t chunk = at / chunkSize;
-    std::uint64_t edges = edgesFrom(masks, chunk, at);
+// The inner loop: takes runs while each is plain words or a field name that
+// may end the field (`laterField`), whole in the held text. It walks the
+// starts and ends of runs in turn, one bit search each, keeping the mask
+// word of the current chunk in a register. Returns the end of the last run
+// it took.
+template <bool laterField>
+std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& writer) {
+    fieldLineWriter::runCursor cursor = writer.beginRuns(roomForRuns(held.end - at));
+    // The chunk the search is in: its masks and its first character, both
+    // moved on together, so that no position is worked out from an index.
+    const chunkMasks* chunk = held.masks + at / chunkSize;
+    const char* chunkText = held.text + (at - at % chunkSize);
+    std::uint64_t edges = edgesFrom(held.masks, at / chunkSize, at);
+    const char* taken = held.text + at; // the end of what is taken
     for (;;) {
         // The end marker is a run start: the search ends there at the latest.
         while (edges == 0) {
-            edges = masks[++chunk].runEdges;
+            ++chunk;
+            chunkText += chunkSize;
+            edges = chunk->runEdges;
         }
         const auto startBit = static_cast<unsigned>(__builtin_ctzll(edges));
         // Anything else than a word character (a form feed, a NUL, a ':',
         // a '$' or a dot before 'P' or 'N') starts no run to take; nor does
         // the end of a run that `at` lies inside (after a joint).
-        if (((masks[chunk].runHeads >> startBit) & 1) == 0) {
+        if (((chunk->runHeads >> startBit) & 1) == 0) {
             break;
         }
-        const std::size_t start = chunk * chunkSize + startBit;
-        if (start >= limit) {
-            at = start;
-            break;
-        }
+        const char* start = chunkText + startBit;
         edges &= edges - 1;
         // The run ends at the next edge, at the end marker at the latest.
         while (edges == 0) {
-            edges = masks[++chunk].runEdges;
+            ++chunk;
+            chunkText += chunkSize;
+            edges = chunk->runEdges;
         }
         const auto endBit = static_cast<unsigned>(__builtin_ctzll(edges));
-        const std::size_t end = chunk * chunkSize + endBit;
+        const char* end = chunkText + endBit;
         // A run that ends where a FIELD_NAME does is that name: the name
         // starts a line, and no run goes on over a line end.
-        const auto isFieldName = static_cast<unsigned>(masks[chunk].fieldNameEnds >> endBit) & 1;
-        const auto whole = static_cast<unsigned>(masks[chunk].runTails >> endBit) & 1;
-        if ((whole & (static_cast<unsigned>(laterField) | (isFieldName ^ 1))) == 0) {
+        const auto isFieldName = static_cast<unsigned>(chunk->fieldNameEnds >> endBit) & 1;
+        const auto whole = static_cast<unsigned>(chunk->runTails >> endBit) & 1;
+        if ((whole & (unsigned{laterField} | (isFieldName ^ 1))) == 0) {
+            // A copy of the cursor is handed on, so that the cursor itself
+            // never leaves the registers of the loop.
+            fieldLineWriter::runCursor moved = cursor;
             const std::size_t wordEnd =
-                whole == 0 ? takeLinkOptionWord(held, start, end, cursor) : 0;
+                whole == 0 ? takeLinkOptionWord(held, static_cast<std::size_t>(start - held.text),
+                                                static_cast<std::size_t>(end - held.text), moved)
+                           : 0;
+            cursor = moved;
             if (wordEnd == 0) {
                 break;
             }
-            at = wordEnd;
-            chunk = at / chunkSize;
-            edges = edgesFrom(masks, chunk, at);
+            taken = held.text + wordEnd;
+            chunk = held.masks + wordEnd / chunkSize;
+            chunkText = held.text + (wordEnd - wordEnd % chunkSize);
+            edges = edgesFrom(held.masks, wordEnd / chunkSize, wordEnd);
             continue;
         }
         edges &= edges - 1;
-        putRun(cursor, held.text + start, end - start, isFieldName);
-        at = end;
+        putRun(cursor, start, static_cast<std::size_t>(end - start), isFieldName);
+        taken = end;
     }
     writer.endRuns(cursor);
-    return at;
+    return static_cast<std::size_t>(taken - held.text);
 }
 
 } // namespace
@@ -311,11 +357,7 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
     const chunkMasks* masks = held.masks;
     bool secondFieldStarted = false;
     while (!writer.failed()) {
-        const std::size_t limit = at + sliceSize;
-        at = copyRuns(held, at, limit, writer, laterField);
-        if (at >= limit) {
-            continue;
-        }
+        at = laterField ? copyRuns<true>(held, at, writer) : copyRuns<false>(held, at, writer);
         // What the inner loop does not take.
         const std::size_t start = firstSetFrom(masks, &chunkMasks::events, at);
         const std::size_t end = firstSetFrom(masks, &chunkMasks::plainEnds, start);

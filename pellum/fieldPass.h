@@ -65,11 +65,11 @@ class fieldLineWriter {
     void addPlainWords(const char* words, std::size_t size);
     // For the second pass's inner loop, which keeps its place in the output
     // in registers: beginRuns() reserves `room` bytes and says where they
-    // go, endRuns() takes back what was written and committed since.
+    // go, endRuns() takes back what was written since, and commits every
+    // field line completed by a field line started in it.
     struct runCursor {
         char* out;             // where the next byte goes
         const char* fieldText; // where the text of the field being read starts
-        const char* committed; // end of the committed bytes
         unsigned laterWord;    // 1 when the field text so far is not empty
     };
     runCursor beginRuns(std::size_t room);

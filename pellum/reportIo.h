@@ -79,7 +79,9 @@ class stringSink final : public byteSink {
 // callers may check once per step rather than after every piece of a line.
 class outputBuffer {
   public:
-    static constexpr std::size_t defaultCapacity = std::size_t{64} * 1024;
+    // Twice the most the second pass reserves at once (fieldPass.cpp), so
+    // that every write hands over at least half the buffer.
+    static constexpr std::size_t defaultCapacity = std::size_t{256} * 1024;
     // Bytes that may be written past the end of a reservation.
     static constexpr std::size_t slack = 64;
 

@@ -16,7 +16,7 @@ void indexChunksSse2(const char* text, std::size_t first, std::size_t last, chun
 #endif
 
 struct variantTable {
-    indexVariant variants[4];
+    indexVariant variants[3];
     std::size_t count = 0;
 };
 
@@ -30,9 +30,6 @@ variantTable findRunnableVariants() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
         table.variants[table.count++] = {"avx2", 32, indexChunksAvx2};
-    }
-    if (__builtin_cpu_supports("avx512bw")) {
-        table.variants[table.count++] = {"avx512bw", 64, indexChunksAvx512bw};
     }
 #endif
     return table;

@@ -9,8 +9,11 @@
 // on with a bit search instead of looking at the characters between them.
 //
 // The classification is written once, over the width of the vector unit
-// (chunkClassifier.h); the widest variant this processor runs is chosen at
-// run time. Every variant gives the same masks.
+// (chunkClassifier.h), and built for 16-byte vectors (portable and SSE2)
+// and 32-byte ones (AVX2); the widest variant this processor runs is chosen
+// at run time. Every variant gives the same masks. 64-byte vectors are not
+// built: with this compiler their comparisons go through vector registers
+// and back, and they were measured no faster than 32-byte ones.
 //
 // The masks of a chunk depend on its own 64 characters, the one before it
 // (for word starts, joints and line starts) and the one after it (for joints
@@ -28,7 +31,7 @@ namespace pellum {
 
 // One way of classifying: the vector width and the instructions it needs.
 struct indexVariant {
-    const char* name;    // "portable", "sse2", "avx2", "avx512bw"
+    const char* name;    // "portable", "sse2", "avx2"
     unsigned width;      // bytes classified a step
     indexFunction index; // the classification
 };
@@ -55,6 +58,16 @@ inline bool maskBitAt(const chunkMasks* masks, maskKind kind, std::size_t positi
     return ((masks[position / chunkSize].*kind >> (position % chunkSize)) & 1) != 0;
 }
 
+// The bits of the 64 positions from `from` on, bit 0 for `from`. The mask
+// word after that of `from` must exist; only bits of indexed chunks mean
+// anything.
+inline std::uint64_t maskWindow(const chunkMasks* masks, maskKind kind, std::size_t from) {
+    const std::size_t chunk = from / chunkSize;
+    const auto offset = static_cast<unsigned>(from % chunkSize);
+    return (masks[chunk].*kind >> offset) |
+           ((masks[chunk + 1].*kind << 1) << (chunkSize - 1 - offset));
+}
+
 // The first set bit at or after `from`; one must be set.
 inline std::size_t firstSetFrom(const chunkMasks* masks, maskKind kind, std::size_t from) {
     std::size_t chunk = from / chunkSize;
@@ -69,11 +82,7 @@ inline std::size_t firstSetFrom(const chunkMasks* masks, maskKind kind, std::siz
 // the two mask words around `from` are read as one, with no loop. The mask
 // word after that of `from` must exist.
 inline std::size_t firstSetNear(const chunkMasks* masks, maskKind kind, std::size_t from) {
-    const std::size_t chunk = from / chunkSize;
-    const auto offset = static_cast<unsigned>(from % chunkSize);
-    // Two shifts for the upper word, so that none is by 64.
-    const std::uint64_t bits = (masks[chunk].*kind >> offset) |
-                               ((masks[chunk + 1].*kind << 1) << (chunkSize - 1 - offset));
+    const std::uint64_t bits = maskWindow(masks, kind, from);
     if (bits != 0) {
         return from + static_cast<std::size_t>(__builtin_ctzll(bits));
     }
