@@ -6,7 +6,8 @@
 # and built once into BUILD_DIR/pellum-baseline. Reports are generated into
 # ${BENCH_DIR:-/tmp}; the 1 GB one and the long-field one are removed
 # afterwards unless KEEP=1. RUNS (default 5) runs of each command, taken in
-# turns, the best counting.
+# turns, the best counting. CPU=N runs them all on core N, which takes the
+# moves between cores out of the figures on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/bench}
@@ -28,7 +29,9 @@ report() { # megabytes [kind] -> path, generated once
 
 # best [RUNS] INPUT COMMAND... -> "seconds peakKiB", the runs of several
 # commands taken in turns by the caller.
-best() { "$measure" "$@"; }
+pin=()
+[ -n "${CPU:-}" ] && pin=(taskset -c "$CPU")
+best() { "${pin[@]}" "$measure" "$@"; }
 
 main=$(report 100)
 bytes=$(stat -c %s "$main")
