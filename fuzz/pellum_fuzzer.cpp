@@ -3,8 +3,9 @@
 // the whole input in one read, so every refill path is checked against the
 // simplest one, and the same with the second pass as with every token taken
 // one by one. The tokens must also be those of a plain character-by-
-// character reading of the token rules, and every variant of the first pass
-// must index the input alike.
+// character reading of the token rules, also where a record's end and the
+// next head are taken in one step, and every variant of the first pass must
+// index the input alike.
 #include "reportParser.h"
 #include "structuralIndex.h"
 
@@ -135,6 +136,50 @@ void checkTokens(std::string_view report, unsigned schedule) {
     }
 }
 
+// Where the scanner takes a record's end and the next head up to its first
+// field name in one step, tried before every token, they must be those
+// tokens: END_MARK PV_TAG WORD TYPE_TAG WORD, maybe one more WORD, and a
+// FIELD_NAME, with the line count after the last.
+void checkRecordBoundaries(std::string_view report, unsigned schedule) {
+    const std::vector<scannedToken> expected = referenceTokens(report);
+    piecewiseSource source(report, schedule);
+    pellum::reportScanner scanner(source);
+    for (std::size_t at = 0; at < expected.size();) {
+        pellum::recordBoundary boundary;
+        if (scanner.takeRecordBoundary(boundary)) {
+            std::vector<int> shape = {pellum::END_MARK, pellum::PV_TAG, pellum::WORD,
+                                      pellum::TYPE_TAG, pellum::WORD,   pellum::FIELD_NAME};
+            if (at + 5 < expected.size() && expected[at + 5].kind != pellum::FIELD_NAME) {
+                shape.insert(shape.end() - 1, pellum::WORD);
+            }
+            if (at + shape.size() > expected.size()) {
+                std::abort();
+            }
+            for (std::size_t token = 0; token < shape.size(); ++token) {
+                if (expected[at + token].kind != shape[token]) {
+                    std::abort();
+                }
+            }
+            at += shape.size();
+            const scannedToken& fieldName = expected[at - 1];
+            if (boundary.name != expected[at - shape.size() + 2].text ||
+                boundary.type != expected[at - shape.size() + 4].text ||
+                boundary.fieldName != fieldName.text || scanner.tokenText() != fieldName.text ||
+                scanner.lineCount() != fieldName.lines) {
+                std::abort();
+            }
+            continue;
+        }
+        const scannedToken& want = expected[at++];
+        const int kind = scanner.nextReportToken();
+        const std::string_view text =
+            kind == pellum::SCAN_FAILED ? std::string_view() : scanner.tokenText();
+        if (!(scannedToken{kind, text, scanner.lineCount()} == want)) {
+            std::abort();
+        }
+    }
+}
+
 // Every variant of the first pass gives the masks of the first, over the
 // input as the scanner holds it (a newline in front, NULs after).
 void checkIndexVariants(std::string_view report) {
@@ -162,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view report(reinterpret_cast<const char*>(data) + 1, size - 1);
     checkTokens(report, data[0]);
+    checkRecordBoundaries(report, data[0]);
     checkIndexVariants(report);
     const conversionResult whole = convert(report, 0, true);
     const conversionResult pieces = convert(report, data[0] == 0 ? 1 : data[0], true);

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
         {"links", head + "INP a.PP.NMS b.NPP.MS\nOUT x .NPP.NMS\n  y.PP.MS\r\n$$end\r\n\f"},
         {"separators", "PV: a\0b Type: `ai` \"x\"\n\\DTYP\x7f\x01 v\n$$end"s},
         {"accented", head + "DESC Temp\xc3\xa9rature \xc3\xa9tat\n\xc3\x89TAT\n$$end\n"},
+        {"recordBoundaries",
+         head + "A x\n$$end\nPV: r2 Type: bo 1\r\nB\n\f\nPV: \"r3\" Type: ai\nC y\n"
+                "$$end\nPV: r4\0 Type: ai\nD\n$$end\nPV: r5 Type: ai\fE\n"s},
         {"errorInHead", "PV: r1 Type:\n$$end\n"},
         {"errorAfterTrailer", head + "A\n$$end\n\fPV: r2 Type: ai\n"},
         {"longest", head + "DESC " + std::string(16381, 'w') + "\n$$end\n"},

@@ -240,9 +240,11 @@ class reportParser {
 
     bool push(parserState state);
     void runAction(int rule, std::size_t first);
-    void writeRecordLine(std::size_t first);
+    void writeRecordLine(std::string_view type, std::string_view name, bool fromHeldText);
     int readPastFieldWords();
+    bool endRecord();
     int takeRecordBoundary();
+    bool takeUsualRecordBoundary(const recordBoundary& boundary);
     int stop();
 
     reportScanner& scanner_;
@@ -277,7 +279,7 @@ void reportParser::runAction(int rule, std::size_t first) {
         break;
     case 13:
     case 14:
-        writeRecordLine(first);
+        writeRecordLine(values_[first + 3], values_[first + 1], false);
         break;
     case 17:
         fieldLine_.endField();
@@ -295,13 +297,35 @@ void reportParser::runAction(int rule, std::size_t first) {
     }
 }
 
-// `first` is the stack index of the head's PV_TAG.
-void reportParser::writeRecordLine(std::size_t first) {
-    output_.append("\trecord(");
-    output_.append(values_[first + 3]);
-    output_.append(",\"");
-    output_.append(values_[first + 1]);
-    output_.append("\") {\n");
+// Texts marked `fromHeldText` lie in the scanner's held text, which has
+// reportScanner::tokenSlack readable characters after them: short ones are
+// copied in one step of fixed size, sparing a library call.
+void reportParser::writeRecordLine(std::string_view type, std::string_view name,
+                                   bool fromHeldText) {
+    static constexpr std::string_view start = "\trecord(";
+    static constexpr std::string_view middle = ",\"";
+    static constexpr std::string_view end = "\") {\n";
+    static_assert(outputBuffer::slack >= reportScanner::tokenSlack);
+    const auto put = [](char* to, std::string_view text) {
+        std::memcpy(to, text.data(), text.size());
+        return to + text.size();
+    };
+    const auto putValue = [fromHeldText](char* to, std::string_view value) {
+        if (fromHeldText && value.size() <= reportScanner::tokenSlack) {
+            std::memcpy(to, value.data(), reportScanner::tokenSlack);
+            return to + value.size();
+        }
+        std::memcpy(to, value.data(), value.size());
+        return to + value.size();
+    };
+    const std::size_t size = start.size() + type.size() + middle.size() + name.size() + end.size();
+    char* out = output_.reserve(size);
+    out = put(out, start);
+    out = putValue(out, type);
+    out = put(out, middle);
+    out = putValue(out, name);
+    put(out, end);
+    output_.advance(size);
     output_.commit();
 }
 
@@ -311,22 +335,35 @@ void reportParser::writeRecordLine(std::size_t first) {
 //  - a FIELD_NAME after a field that is not the record's first reduces the
 //    field by rules 17 and 16, is shifted, and is reduced by rules 18 and 19
 //    back to field_start value_words.
-// The second pass takes as many of both as it can at once; the tokens it
-// leaves are taken here one by one. The first other token is returned for
-// the general loop.
+// The second pass takes as many of both as it can at once, and the scanner
+// a record's end and the next head up to its first field name where they
+// have their usual shape; the tokens they leave are taken here one by one.
+// The first other token is returned for the general loop.
 int reportParser::readPastFieldWords() {
     bool laterField = states_[top_ - 2] == sFieldList;
     for (;;) {
         if (fieldPass_ && copyFieldLines(scanner_, fieldLine_, laterField)) {
             // The pass ended the record's first field at the name of the
             // second and started that: the stack as rules 17 and 15, the
-            // shift of the FIELD_NAME and rules 18 and 19 leave it.
+            // shift of the FIELD_NAME and rules 18 and 19 leave it. The
+            // pass goes on with the second field's words.
             states_[top_ - 1] = sFieldList;
             states_[top_] = sFieldStart;
             if (!push(sValueWords)) {
                 return stopRun;
             }
             laterField = true;
+            continue;
+        }
+        // Where the pass stopped, most often a record's end and the next
+        // head follow in their usual shape.
+        recordBoundary boundary;
+        if (fieldPass_ && !output_.failed() && scanner_.takeRecordBoundary(boundary)) {
+            if (!takeUsualRecordBoundary(boundary)) {
+                return stopRun;
+            }
+            laterField = false;
+            continue;
         }
         int token = scanner_.nextReportToken();
         if (token == END_MARK && fieldPass_ && !output_.failed()) {
@@ -353,7 +390,7 @@ int reportParser::readPastFieldWords() {
 // order the grammar takes them, with the same output at the same moments:
 //  - the END_MARK reduces the field by rule 17, the field list by rule 15
 //    or 16, is shifted, and reduces the record by rule 12 and the record
-//    list by rule 11 or 10;
+//    list by rule 11 or 10 (endRecord);
 //  - PV_TAG WORD TYPE_TAG WORD are shifted; a fifth WORD is shifted and
 //    reduces the head by rule 13, or a FIELD_NAME reduces it by rule 14;
 //  - the FIELD_NAME is shifted and reduced by rules 18 and 19.
@@ -362,17 +399,8 @@ int reportParser::readPastFieldWords() {
 // another was expected, with the stack as the grammar leaves it before
 // that token.
 int reportParser::takeRecordBoundary() {
-    const std::size_t head = states_[top_ - 2] == sFieldList ? top_ - 3 : top_ - 2;
-    fieldLine_.endField();
-    output_.append("\t}\n");
-    output_.commit();
-    if (output_.failed()) {
+    if (!endRecord()) {
         return stopRun;
-    }
-    // The record list above the preamble.
-    top_ = head - 1;
-    if (states_[top_] == sPreamble) {
-        states_[++top_] = sRecordList;
     }
     const auto shiftIf = [this](int token, int expected, parserState to) {
         if (token != expected) {
@@ -402,7 +430,7 @@ int reportParser::takeRecordBoundary() {
     token = scanner_.nextReportToken();
     if (token == WORD) {
         // Rule 13 at once; the fifth word's value is never read.
-        writeRecordLine(top_ - 3);
+        writeRecordLine(values_[top_], values_[top_ - 2], false);
         top_ -= 3;
         states_[top_] = sRecordHead;
         if (output_.failed()) {
@@ -410,7 +438,7 @@ int reportParser::takeRecordBoundary() {
         }
         token = scanner_.nextReportToken();
     } else if (token == FIELD_NAME) {
-        writeRecordLine(top_ - 3);
+        writeRecordLine(values_[top_], values_[top_ - 2], false);
         top_ -= 3;
         states_[top_] = sRecordHead;
         if (output_.failed()) {
@@ -428,6 +456,48 @@ int reportParser::takeRecordBoundary() {
     }
     states_[++top_] = sValueWords;
     return fieldWordsAgain;
+}
+
+// The END_MARK of a record after its last field's words, the first step of
+// takeRecordBoundary: the field line and the record's end are written, and
+// the stack is left at the record list. False when a write failed.
+bool reportParser::endRecord() {
+    const std::size_t head = states_[top_ - 2] == sFieldList ? top_ - 3 : top_ - 2;
+    fieldLine_.endField();
+    output_.append("\t}\n");
+    output_.commit();
+    if (output_.failed()) {
+        return false;
+    }
+    // The record list above the preamble.
+    top_ = head - 1;
+    if (states_[top_] == sPreamble) {
+        states_[++top_] = sRecordList;
+    }
+    return true;
+}
+
+// The same step where the scanner found the whole boundary in its usual
+// shape (reportScanner::takeRecordBoundary): no token can go wrong, so the
+// head's shifts and reductions leave the stack at the record head at once,
+// and its line is written straight from the scanner's held text. False
+// when a write failed.
+bool reportParser::takeUsualRecordBoundary(const recordBoundary& boundary) {
+    if (!endRecord()) {
+        return false;
+    }
+    writeRecordLine(boundary.type, boundary.name, true);
+    states_[++top_] = sRecordHead;
+    if (output_.failed()) {
+        return false;
+    }
+    fieldLine_.startField(boundary.fieldName, true);
+    if (output_.failed()) {
+        return false;
+    }
+    states_[++top_] = sFieldStart;
+    states_[++top_] = sValueWords;
+    return true;
 }
 
 // Ends the run early: the field being read is not written.

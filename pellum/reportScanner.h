@@ -32,7 +32,9 @@
 // text; tokens are taken from its masks with bit searches, and newlines are
 // counted only when the count is asked for. The second pass (fieldPass.h)
 // reads the held text and its masks directly to take most of a record's
-// field lines at once, and tells the scanner where it stopped.
+// field lines at once, and tells the scanner where it stopped; the tokens
+// between a record's last field and the next record's first field name are
+// taken in one step where they have their usual shape (takeRecordBoundary).
 #pragma once
 
 #include "reportIo.h"
@@ -62,6 +64,15 @@ struct heldTextView {
     const char* text;        // the character before, the held text, two NULs, then slack
     const chunkMasks* masks; // the masks of `text`, by chunk of chunkSize characters
     std::size_t end;         // index of the first NUL end marker
+};
+
+// A record's end and the next record's head as takeRecordBoundary takes
+// them; the texts lie in the held text, with tokenSlack readable characters
+// after each, and are valid until the next call of the scanner.
+struct recordBoundary {
+    std::string_view name;      // the head's first WORD, the record's name
+    std::string_view type;      // the WORD after its TYPE_TAG, the record's type
+    std::string_view fieldName; // the FIELD_NAME of the record's first field
 };
 
 class reportScanner {
@@ -100,6 +111,15 @@ class reportScanner {
     std::int64_t lineCount() const;
     // Why scanning failed, or null.
     const char* failureMessage() const { return failureMessage_; }
+
+    // Takes the tokens from the scan position on when they are, in this
+    // order, END_MARK PV_TAG WORD TYPE_TAG WORD, maybe one more WORD, and a
+    // FIELD_NAME, each whole in the held text (none runs into its end, where
+    // a refill might make it longer) and only separators between them, no
+    // NUL or form feed. Then the scan position, the line count and the last
+    // token are as returning those tokens one by one would leave them, and
+    // it returns true. Otherwise it changes nothing and returns false.
+    bool takeRecordBoundary(recordBoundary& boundary);
 
     // For the second pass: the held text, its masks and the scan position;
     // false when nothing is held (before the first token, after the last).

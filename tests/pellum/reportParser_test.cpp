@@ -222,6 +222,59 @@ TEST(conversion, errorsInTheHeadAfterARecord) {
         (conversionResult{0, twoFieldsOutput + oneRecordOutput + oneRecordOutput + "\n", ""}));
 }
 
+// The end of a record and the next head are converted alike in every shape
+// the one step takes or leaves, wherever a read ends inside them, and with
+// a name as long as the scanner can hold or one longer.
+TEST(conversion, recordBoundaries) {
+    struct tableCase {
+        std::string next; // after a first record's field words
+        conversionResult expected;
+    };
+    const std::string first = head + "DTYP x";
+    const std::string firstOutput = headLine + "\t\tfield(DTYP,\"x\")\n\t}\n";
+    const std::string second = "\trecord(bo,\"r2\") {\n\t\tfield(VAL,\"y\")\n\t}\n\n";
+    const std::string nul(1, '\0');
+    const std::string longName(16381, 'n');
+    const std::vector<tableCase> cases = {
+        {"\n$$end\nPV: r2 Type: bo\nVAL y\n\f", {0, firstOutput + second, ""}},
+        {" \f\nPV: r2 Type: bo 1\r\nVAL \"y\"\n\f", {0, firstOutput + second, ""}},
+        {"\n$$end\n\nPV: \"r2\"\tType: `bo`\n\nVAL y\n$$end", {0, firstOutput + second, ""}},
+        // NULs between the tokens are skipped; a form feed ends the record.
+        {"\n$$end\nPV: r2" + nul + " Type:" + nul + "bo\nVAL y\n\f", {0, firstOutput + second, ""}},
+        {"\n$$end\nPV: r2 Type: bo\f\nVAL y\n", {1, firstOutput, "Error line 3 : \f\n"}},
+        {"\n$$end\nPV: r2 Type: bo 1\fVAL y\n",
+         {1, firstOutput + "\trecord(bo,\"r2\") {\n", "Error line 3 : \f\n"}},
+        {"\n$$end\nPV: " + longName + " Type: bo\nVAL y\n\f",
+         {0, firstOutput + "\trecord(bo,\"" + longName + "\") {\n\t\tfield(VAL,\"y\")\n\t}\n\n",
+          ""}},
+        {"\n$$end\nPV: n" + longName + " Type: bo\nVAL y\n\f",
+         {1, firstOutput, "fatal error - scanner input buffer overflow\n"}},
+    };
+    for (const tableCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.next.substr(0, 40)));
+        for (const std::size_t largestRead : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
+            SCOPED_TRACE(largestRead);
+            EXPECT_EQ(convert(first + c.next, largestRead), c.expected);
+        }
+    }
+    // The first read ends at every place of the boundary.
+    const std::string next = "\n$$end\nPV: r2 Type: bo 1\nVAL y\n\f";
+    for (std::size_t cut = 1; cut <= next.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string words(reportScanner::maxReadSize - first.size() - cut - 1, 'w');
+        std::string report = first;
+        report += " ";
+        report += words;
+        report += next;
+        std::string output = headLine;
+        output += "\t\tfield(DTYP,\"x ";
+        output += words;
+        output += "\")\n\t}\n";
+        output += second;
+        EXPECT_EQ(convert(report), (conversionResult{0, output, ""}));
+    }
+}
+
 // The fields after a record's first are taken a line at a time where the
 // line allows it; every shape of field line converts the same with reads of
 // any size, wherever the reads happen to cut the lines.

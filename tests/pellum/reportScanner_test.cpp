@@ -244,5 +244,130 @@ TEST(scanner, readErrorEndsScanning) {
     EXPECT_EQ(scanAll(source), expected);
 }
 
+// Scans the first token, takes a record boundary if it is there, and scans
+// the rest: a taken boundary stands for the tokens its spans come from.
+struct boundaryScan {
+    bool taken = false;
+    std::vector<scannedToken> tokens; // the first token, then those after any boundary
+    std::string name, type, fieldName;
+    std::int64_t linesAfterBoundary = 0;
+};
+
+boundaryScan scanWithBoundary(const std::string& text, std::size_t largestRead) {
+    scriptedSource source(text, largestRead);
+    reportScanner scanner(source);
+    boundaryScan scan;
+    const int first = scanner.nextReportToken();
+    scan.tokens.push_back({first, std::string(scanner.tokenText()), scanner.lineCount()});
+    recordBoundary boundary;
+    scan.taken = scanner.takeRecordBoundary(boundary);
+    if (scan.taken) {
+        scan.name = boundary.name;
+        scan.type = boundary.type;
+        scan.fieldName = boundary.fieldName;
+        scan.linesAfterBoundary = scanner.lineCount();
+        EXPECT_EQ(scanner.tokenText(), boundary.fieldName);
+    }
+    for (int kind = first; kind != END_OF_INPUT && kind != SCAN_FAILED;) {
+        kind = scanner.nextReportToken();
+        scan.tokens.push_back({kind, std::string(scanner.tokenText()), scanner.lineCount()});
+    }
+    return scan;
+}
+
+// The boundary taken or left must leave the tokens of a scan one by one.
+void expectBoundaryScan(const std::string& text, std::size_t largestRead, bool taken) {
+    const std::vector<scannedToken> expected = scanText(text, largestRead);
+    const boundaryScan scan = scanWithBoundary(text, largestRead);
+    ASSERT_EQ(scan.taken, taken);
+    if (!taken) {
+        EXPECT_EQ(scan.tokens, expected);
+        return;
+    }
+    // The first token, END_MARK PV_TAG WORD TYPE_TAG WORD [WORD] FIELD_NAME.
+    ASSERT_GE(expected.size(), 8u);
+    const std::size_t fieldName = expected[6].kind == FIELD_NAME ? 6 : 7;
+    std::vector<int> kinds;
+    for (std::size_t at = 1; at <= fieldName; ++at) {
+        kinds.push_back(expected[at].kind);
+    }
+    std::vector<int> shape = {END_MARK, PV_TAG, WORD, TYPE_TAG, WORD, FIELD_NAME};
+    if (fieldName == 7) {
+        shape.insert(shape.end() - 1, WORD);
+    }
+    EXPECT_EQ(kinds, shape);
+    EXPECT_EQ(scan.name, expected[3].text);
+    EXPECT_EQ(scan.type, expected[5].text);
+    EXPECT_EQ(scan.fieldName, expected[fieldName].text);
+    EXPECT_EQ(scan.linesAfterBoundary, expected[fieldName].line);
+    std::vector<scannedToken> rest(expected.begin(), expected.begin() + 1);
+    rest.insert(rest.end(), expected.begin() + static_cast<std::ptrdiff_t>(fieldName) + 1,
+                expected.end());
+    EXPECT_EQ(scan.tokens, rest);
+}
+
+// A record's end and the next head up to its first field name are taken in
+// one step only in their usual shape; anything else is left untouched to
+// the token by token scan. Each shape is also cut at the end of the first
+// read at every place: it is taken only when it lies whole in the held text,
+// with the character after its field name.
+TEST(scanner, recordBoundaryInOneStep) {
+    struct tableCase {
+        std::string boundary; // after a first word, before " tail\n"
+        bool taken;
+    };
+    const std::string nul(1, '\0');
+    const std::vector<tableCase> cases = {
+        {"\n$$end\nPV: r1 Type: ai\nDTYP", true},
+        {"\n\f\nPV: r1 Type: ai\nDTYP", true},
+        {"\n$$end\nPV: r1 Type: ai 1\nDTYP", true},
+        {"\r\n$$end\r\nPV: r1 Type: ai\r\n\r\nDTYP", true},
+        {"\n$$end\nPV: \"r1\" Type:\t`ai`\\\x7f\nDTYP", true},
+        {"\n$$end\nPV: r\xc3\xa9 Type: ai\n\xc3\x89\nDTYP", true},
+        // Keywords where they are no keywords: words.
+        {"\n$$end\nPV: PV: Type: Type:x PV:\nDTYP", true},
+        {"\n$$end\nPV: xType: Type: $$endx\nDTYP", true},
+        {"\n$$end\nPV:\nr1 Type: ai\nDTYPx\nDTYP", true},
+        // Runs and blanks longer than a mask word.
+        {"\n$$end" + std::string(150, ' ') + "\nPV: " + std::string(200, 'n') + " Type: ai\n" +
+             std::string(130, 'F'),
+         true},
+        // Not the end of a record.
+        {" $$endx\nPV: r1 Type: ai\nDTYP", false},
+        {"\n" + nul + "$$end\nPV: r1 Type: ai\nDTYP", false},
+        {"\nDTYP\n$$end\nPV: r1 Type: ai\nDTYP", false},
+        // Not a head.
+        {"\n$$end PV: r1 Type: ai\nDTYP", false},
+        {"\n\fPV: r1 Type: ai\nDTYP", false},
+        {"\n$$end\n\f\nPV: r1 Type: ai\nDTYP", false},
+        {"\n$$end\nPV: Type: ai\nDTYP", false},
+        {"\n$$end\nPV:\nR1 Type: ai\nDTYP", false},
+        {"\n$$end\nPV: $$end Type: ai\nDTYP", false},
+        {"\n$$end\nPV: r1 ai\nDTYP", false},
+        {"\n$$end\nPV: r1 Type: Type:\nDTYP", false},
+        {"\n$$end\nPV: r1 Type:\nAI\nDTYP", false},
+        {"\n$$end\nPV: r1 Type: ai 1 2\nDTYP", false},
+        {"\n$$end\nPV: r1 Type: ai\nPV: r2", false},
+        {"\n$$end\nPV: r1 Type: ai\n$$end", false},
+        {"\n$$end\nPV: r1 Type: ai\fDTYP", false},
+        {"\n$$end\nPV: r1 Type: ai\f\nDTYP", false},
+        {"\n$$end\nPV: r1" + nul + " Type: ai\nDTYP", false},
+        {"\n$$end\nPV: r1 Type: ai" + nul + "\nDTYP", false},
+    };
+    for (const tableCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.boundary));
+        expectBoundaryScan("w" + c.boundary + " tail\n", SIZE_MAX, c.taken);
+        // At the end of the input the field name might go on.
+        expectBoundaryScan("w" + c.boundary, SIZE_MAX, false);
+        expectBoundaryScan("w" + c.boundary + " tail\n", 1, false);
+        for (std::size_t cut = 1; cut <= c.boundary.size() + 1; ++cut) {
+            SCOPED_TRACE(cut);
+            const std::size_t fill = reportScanner::maxReadSize - cut;
+            expectBoundaryScan(std::string(fill, 'w') + c.boundary + " tail\n", SIZE_MAX,
+                               c.taken && cut > c.boundary.size());
+        }
+    }
+}
+
 } // namespace
 } // namespace pellum
