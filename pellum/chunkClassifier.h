@@ -110,7 +110,8 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
     // Whether the character before the chunk is a word character, and
     // whether it is a newline; after the first chunk they come from the
     // masks of the one before. The character before chunk 0 is neither.
-    const auto firstBefore = static_cast<unsigned char>(first > 0 ? text[first * chunkSize - 1] : ' ');
+    const auto firstBefore =
+        static_cast<unsigned char>(first > 0 ? text[first * chunkSize - 1] : ' ');
     std::uint64_t wordBefore = isWordCharacter(firstBefore) ? 1 : 0;
     std::uint64_t newlineBefore = firstBefore == '\n' ? 1 : 0;
     for (std::size_t chunk = first; chunk < last; ++chunk) {

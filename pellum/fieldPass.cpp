@@ -259,10 +259,10 @@ std::size_t takeLinkOptionWord(const heldTextView& held, std::size_t start, std:
     // joined as a run of them is, then the word. Whether there is such a
     // joint varies from word to word: no branch on it. The run's start is
     // never a joint, so with none `joint` is the start.
-    const std::uint64_t joints = maskWindow(masks, &chunkMasks::joints, start) & lowBits(dot - start);
+    const std::uint64_t joints =
+        maskWindow(masks, &chunkMasks::joints, start) & lowBits(dot - start);
     const std::size_t hasJoint = joints != 0 ? 1 : 0;
-    const std::size_t joint =
-        start + 63 - static_cast<std::size_t>(__builtin_clzll(joints | 1));
+    const std::size_t joint = start + 63 - static_cast<std::size_t>(__builtin_clzll(joints | 1));
     char* out = cursor.out;
     *out = ' ';
     out += cursor.laterWord & hasJoint;
