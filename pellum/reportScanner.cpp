@@ -95,16 +95,9 @@ class tokenWalk {
     // The masks from base_ on; `wordBefore` is 1 when the character before
     // base_ is a word character.
     void load(std::uint64_t wordBefore) {
-        const chunkMasks& here = masks_[base_ / chunkSize];
-        const chunkMasks& next = masks_[base_ / chunkSize + 1];
-        const auto offset = static_cast<unsigned>(base_ % chunkSize);
-        // Two shifts for the upper word, so that none is by 64.
-        const auto window = [&](maskKind kind) {
-            return (here.*kind >> offset) | ((next.*kind << 1) << (chunkSize - 1 - offset));
-        };
-        events_ = window(&chunkMasks::events);
-        fieldNameEnds_ = window(&chunkMasks::fieldNameEnds);
-        const std::uint64_t separators = window(&chunkMasks::separators);
+        events_ = maskWindow(masks_, &chunkMasks::events, base_);
+        fieldNameEnds_ = maskWindow(masks_, &chunkMasks::fieldNameEnds, base_);
+        const std::uint64_t separators = maskWindow(masks_, &chunkMasks::separators, base_);
         const std::uint64_t words = ~separators;
         stops_ = events_ | (separators & ((words << 1) | wordBefore));
         wordLast_ = words >> (chunkSize - 1);
