@@ -41,6 +41,8 @@ std::uint64_t littleEndianBytes(const char* text) {
     }
     return bytes;
 }
+
+// The same for a text known when compiling.
 constexpr std::uint64_t textBytes(std::string_view text) {
     std::uint64_t bytes = 0;
     for (std::size_t at = text.size(); at-- > 0;) {
@@ -174,8 +176,9 @@ namespace {
 // it and ",\"" after.
 constexpr std::size_t runOverhead = 13;
 
-// Room for the output of every run from `at` to the end of the held text:
-// each run takes at least one character and the separator after it.
+// Room for the output of every run that `characters` characters of held
+// text hold: each run takes at least one character and the separator after
+// it.
 constexpr std::size_t roomForRuns(std::size_t characters) {
     return characters + runOverhead * (characters / 2 + 1);
 }
