@@ -17,9 +17,6 @@ set(KYM_PUBLIC_HEADER_DIRS ${PROJECT_SOURCE_DIR}/library/include/
 install(DIRECTORY ${KYM_PUBLIC_HEADER_DIRS} DESTINATION ${KYM_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 
-# The headers use C++20; a program built against them gets it with the target.
-target_compile_features(dbstatic PUBLIC cxx_std_20)
-target_compile_features(plinth PUBLIC cxx_std_20)
 install(TARGETS dbstatic plinth EXPORT kymconvertTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${KYM_INCLUDEDIR})

@@ -47,6 +47,9 @@ tree() {
     [ -f "$prefix/$file" ] || missing+=("$file")
   done
   [ ${#missing[@]} -eq 0 ] || fail "not installed: ${missing[*]}"
+  # The public include folders hold exactly what is installed, nothing more.
+  diff -u <(cd "$SOURCE_DIR" && ls library/include plinth/include | grep '\.h$' | sort) \
+    <(ls "$prefix/include/kym" | sort) || fail "installed headers differ from the public include folders"
 }
 
 findPackage() {

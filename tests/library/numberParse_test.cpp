@@ -1,5 +1,5 @@
 // Integer texts read with the ranges of a 32-bit long.
-#include "numberParse.h"
+#include "values/numberParse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The checked reader of section bodies: what a problem says and where it
 // lies, and the views that a checked structure or array gives.
-#include "sectionReader.h"
-#include "sectionSteps.h"
+#include "read/sectionReader.h"
+#include "read/sectionSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,185 @@
+#include "read/pendingRecords.h"
+
+#include "read/sectionHandlers.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// A block's images are read in one piece of about a megabyte.
+constexpr size_t pieceBytes = size_t{1} << 20;
+constexpr uint32_t nameBytes = RECORD_NAME_MAX + 1;
+
+// An image's name, zero-padded to 28 bytes and read as big-endian words, and
+// the image: the words compare as the names do in the lists, byte by byte as
+// unsigned characters, a shorter name before its extensions.
+struct nameKey {
+    uint64_t words[3]; // the name's first 24 bytes
+    uint32_t last;     // its last 4
+    uint32_t image;
+
+    bool operator<(const nameKey& other) const {
+        if (words[0] != other.words[0]) {
+            return words[0] < other.words[0];
+        }
+        if (words[1] != other.words[1]) {
+            return words[1] < other.words[1];
+        }
+        if (words[2] != other.words[2]) {
+            return words[2] < other.words[2];
+        }
+        return last != other.last ? last < other.last : image < other.image;
+    }
+};
+static_assert(RECORD_NAME_MAX == 3 * 8 + 4, "a name key holds a whole name");
+
+uint64_t bigEndian(const uint8_t* bytes, size_t count) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < count; ++i) {
+        word = word << 8 | bytes[i];
+    }
+    return word;
+}
+
+nameKey keyOf(std::span<const uint8_t> name, uint32_t image) {
+    uint8_t padded[RECORD_NAME_MAX] = {};
+    std::memcpy(padded, name.data(), std::min(name.size(), sizeof padded));
+    return nameKey{{bigEndian(padded, 8), bigEndian(padded + 8, 8), bigEndian(padded + 16, 8)},
+                   static_cast<uint32_t>(bigEndian(padded + 24, 4)),
+                   image};
+}
+
+} // namespace
+
+pendingRecords::pendingRecords(uint32_t count, int32_t recSize, bool holdsData)
+    : count_(count), recSize_(recSize),
+      nameSpan_(std::min(static_cast<uint32_t>(recSize), nameBytes)) {
+    const size_t perRecord = sizeof(recNode) + static_cast<size_t>(recSize);
+    perBlock_ = static_cast<uint32_t>(std::max<size_t>(1, pieceBytes / perRecord));
+    if (!holdsData) {
+        perBlock_ = 0;
+    }
+}
+
+bool pendingRecords::readPiece(sectionStream& body) {
+    if (perBlock_ == 0) {
+        // Names only: the rest of each image is read past.
+        names_.resize(names_.size() + nameSpan_);
+        if (!body.read(names_.data() + names_.size() - nameSpan_, nameSpan_) ||
+            !body.skip(static_cast<size_t>(recSize_) - nameSpan_)) {
+            return false;
+        }
+        ++read_;
+        return true;
+    }
+    const uint32_t images = std::min(perBlock_, count_ - read_);
+    auto block = std::make_unique<recordBlock>(images, recSize_, false);
+    if (!body.read(block->data.get(), size_t{images} * static_cast<size_t>(recSize_))) {
+        return false;
+    }
+    blocks_.push_back(std::move(block));
+    read_ += images;
+    return true;
+}
+
+uint8_t* pendingRecords::slotOf(uint32_t image) const {
+    return blocks_[image / perBlock_]->slot(image % perBlock_);
+}
+
+recNode* pendingRecords::nodeOf(uint32_t record) const {
+    return &blocks_[record / perBlock_]->nodes[record % perBlock_];
+}
+
+std::span<const uint8_t> pendingRecords::image(uint32_t k) const {
+    if (perBlock_ == 0) {
+        return {names_.data() + size_t{k} * nameSpan_, nameSpan_};
+    }
+    return {slotOf(k), static_cast<size_t>(recSize_)};
+}
+
+void pendingRecords::orderNames() {
+    if (perBlock_ == 0) {
+        return; // nothing will be adopted
+    }
+    // Sized by what was read, never by what a header claims.
+    adoptedImages_.assign((size_t{read_} + 63) / 64, 0);
+    std::vector<nameKey> keys;
+    keys.reserve(read_);
+    for (uint32_t k = 0; k < read_; ++k) {
+        const std::span<const uint8_t> bytes = image(k);
+        if (bytes[0] == '\0') {
+            continue;
+        }
+        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes.data(), '\0', nameSpan_));
+        keys.push_back(keyOf(bytes.first(static_cast<size_t>(end - bytes.data())), k));
+    }
+    std::sort(keys.begin(), keys.end());
+    byName_.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        byName_[i] = keys[i].image;
+    }
+}
+
+recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex) {
+    if (perBlock_ == 0) {
+        return nullptr;
+    }
+    // The adopted records fill the blocks from the front: image k moves
+    // down to the next free slot, which held an image already passed.
+    recNode* node = nodeOf(adopted_);
+    uint8_t* data = slotOf(adopted_);
+    if (adopted_ != k) {
+        std::memcpy(data, slotOf(k), static_cast<size_t>(recSize_));
+    }
+    node->data = data;
+    node->dataSize = recSize_;
+    node->recTypeIndex = recTypeIndex;
+    if (pvdInsert(root, recTypeIndex, node) == nullptr) {
+        node->data = nullptr;
+        errPrintf(-1, dbStaticSource, __LINE__, "Logic Err: Could not add to PVD");
+        return nullptr;
+    }
+    adoptedImages_[k / 64] |= uint64_t{1} << (k % 64);
+    ++adopted_;
+    return node;
+}
+
+void pendingRecords::settle(recList* list) {
+    if (adopted_ == 0) {
+        return;
+    }
+    // Record number of each adopted image: the adopted images before it.
+    std::vector<uint32_t> adoptedBefore(adoptedImages_.size());
+    uint32_t total = 0;
+    for (size_t w = 0; w < adoptedImages_.size(); ++w) {
+        adoptedBefore[w] = total;
+        total += static_cast<uint32_t>(std::popcount(adoptedImages_[w]));
+    }
+    auto adopted = [&](uint32_t k) { return (adoptedImages_[k / 64] >> (k % 64) & 1) != 0; };
+    auto recordOf = [&](uint32_t k) {
+        const uint64_t below = adoptedImages_[k / 64] & ((uint64_t{1} << (k % 64)) - 1);
+        return adoptedBefore[k / 64] + static_cast<uint32_t>(std::popcount(below));
+    };
+
+    size_t next = 0;
+    dbInsertInOrder(list, adopted_, [&]() -> recNode* {
+        while (!adopted(byName_[next])) {
+            ++next;
+        }
+        const uint32_t k = byName_[next++];
+        return nodeOf(recordOf(k));
+    });
+
+    // The list takes the blocks that hold its new records; the others go.
+    recordStore& store = dbStoreOf(list);
+    const uint32_t blocksUsed = (adopted_ + perBlock_ - 1) / perBlock_;
+    for (uint32_t b = 0; b < blocksUsed; ++b) {
+        recordBlock& block = *blocks_[b];
+        block.used = std::min(block.capacity, adopted_ - b * perBlock_);
+        block.live = block.used;
+        store.adopt(std::move(blocks_[b]));
+    }
+    blocks_.clear();
+}

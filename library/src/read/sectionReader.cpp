@@ -1,0 +1,157 @@
+#include "read/sectionReader.h"
+
+#include "errSymbols.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+bool sectionReader::outside(uint32_t offset, uint64_t length, const char* what, int64_t index) {
+    if (static_cast<uint64_t>(offset) + length <= body_.size()) {
+        return false;
+    }
+    char text[200];
+    (void)std::snprintf(
+        text, sizeof text, "%s (%llu bytes at offset %u) lies outside the %zu-byte body",
+        label(what, index).c_str(), static_cast<unsigned long long>(length), offset, body_.size());
+    fail(offset, text);
+    return true;
+}
+
+bool sectionReader::u16(uint32_t offset, uint16_t& value, const char* what, int64_t index) {
+    if (outside(offset, 2, what, index)) {
+        return false;
+    }
+    value = littleEndian::u16(body_.data() + offset);
+    return true;
+}
+
+bool sectionReader::i16(uint32_t offset, int16_t& value, const char* what, int64_t index) {
+    uint16_t raw = 0;
+    if (!u16(offset, raw, what, index)) {
+        return false;
+    }
+    value = static_cast<int16_t>(raw);
+    return true;
+}
+
+bool sectionReader::u32(uint32_t offset, uint32_t& value, const char* what, int64_t index) {
+    if (outside(offset, 4, what, index)) {
+        return false;
+    }
+    value = littleEndian::u32(body_.data() + offset);
+    return true;
+}
+
+bool sectionReader::i32(uint32_t offset, int32_t& value, const char* what, int64_t index) {
+    uint32_t raw = 0;
+    if (!u32(offset, raw, what, index)) {
+        return false;
+    }
+    value = static_cast<int32_t>(raw);
+    return true;
+}
+
+bool sectionReader::text(uint32_t offset, const char*& value, const char* what, int64_t index) {
+    if (outside(offset, 1, what, index)) {
+        return false;
+    }
+    const void* end = std::memchr(body_.data() + offset, '\0', body_.size() - offset);
+    if (end == nullptr) {
+        char message[200];
+        (void)std::snprintf(message, sizeof message,
+                            "%s at offset %u has no terminating NUL inside the %zu-byte body",
+                            label(what, index).c_str(), offset, body_.size());
+        return fail(offset, message);
+    }
+    value = reinterpret_cast<const char*>(body_.data() + offset);
+    return true;
+}
+
+bool sectionReader::bytes(uint32_t offset, uint32_t length, const uint8_t*& value, const char* what,
+                          int64_t index) {
+    if (outside(offset, length, what, index)) {
+        return false;
+    }
+    value = body_.data() + offset;
+    return true;
+}
+
+bool sectionReader::checkArray(uint32_t offset, int64_t count, uint32_t elementSize,
+                               const char* what, int64_t index) {
+    if (count <= 0) {
+        return true;
+    }
+    if (outside(offset, static_cast<uint64_t>(count) * elementSize, what, index)) {
+        return false;
+    }
+    const uint64_t cost = static_cast<uint64_t>(count) * std::max<uint32_t>(1, elementSize / 4);
+    if (cost > budget_) {
+        return fail(offset, label(what, index) + " is shared too often: the body of " +
+                                std::to_string(body_.size()) +
+                                " bytes cannot describe so many entries");
+    }
+    budget_ -= cost;
+    return true;
+}
+
+std::optional<arrayView<uint32_t>> sectionReader::offsets(uint32_t offset, int64_t count,
+                                                          const char* offsetWhat,
+                                                          const char* arrayWhat, int64_t index) {
+    uint32_t arrayAt = 0;
+    if (!u32(offset, arrayAt, offsetWhat, index)) {
+        return std::nullopt;
+    }
+    return array<uint32_t>(arrayAt, count, arrayWhat, index);
+}
+
+std::string sectionReader::label(const char* what, int64_t index) {
+    std::string text = what;
+    if (index >= 0) {
+        text += ' ';
+        text += std::to_string(index);
+    }
+    return text;
+}
+
+bool sectionReader::fail(uint32_t offset, const std::string& what) {
+    if (failure_.empty()) {
+        failure_ = what;
+        failureAt_ = offset;
+    }
+    return false;
+}
+
+sectionProblem sectionReader::problem() const {
+    char message[300];
+    (void)std::snprintf(message, sizeof message, "dbRead: section type %d refused: %s",
+                        sectionType_, failure_.empty() ? "malformed body" : failure_.c_str());
+    return sectionProblem{S_sdr_outOfBounds, sectionType_, failureAt_, message};
+}
+
+bool sectionStream::read(void* into, size_t bytes) {
+    if (failed_ || bytes > remaining()) {
+        failed_ = true;
+        return false;
+    }
+    if (memory_ != nullptr) {
+        std::memcpy(into, memory_ + done_, bytes);
+    } else if (bytes > 0 && std::fread(into, 1, bytes, stream_) != bytes) {
+        failed_ = true;
+        return false;
+    }
+    done_ += static_cast<uint32_t>(bytes);
+    return true;
+}
+
+bool sectionStream::skip(size_t bytes) {
+    uint8_t scratch[4096];
+    while (bytes > 0) {
+        const size_t piece = std::min(bytes, sizeof scratch);
+        if (!read(scratch, piece)) {
+            return false;
+        }
+        bytes -= piece;
+    }
+    return true;
+}
