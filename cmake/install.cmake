@@ -45,3 +45,8 @@ install(FILES ${PROJECT_BINARY_DIR}/kymconvert.pc
 list(TRANSFORM KYM_PROGRAMS PREPEND ${PROJECT_SOURCE_DIR}/man/ OUTPUT_VARIABLE KYM_MAN_PAGES)
 list(TRANSFORM KYM_MAN_PAGES APPEND .1)
 install(FILES ${KYM_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The changelog, in the Debian changelog format, and the copyright file, in the
+# machine-readable format; the package compresses the changelog.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/changelog ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

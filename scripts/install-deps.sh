@@ -12,15 +12,23 @@ command -v clang-tidy >/dev/null || need+=(clang-tidy)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 command -v python3 >/dev/null || need+=(python3)
+# The Python binding of the library: its build, its tests and its type check,
+# with the distribution's Python (another python3 may come first in PATH).
+[ -e /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
+/usr/bin/python3 -c 'import pytest' >/dev/null 2>&1 || need+=(python3-pytest)
+/usr/bin/python3 -c 'import mypy' >/dev/null 2>&1 || need+=(python3-mypy)
 # The migration program and the inspector: their options and their JSON.
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 [ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # Installation tests: the manual page linter, pkg-config, and the Debian
-# package tools (dpkg-shlibdeps and the file utility the package build uses).
+# package tools (dpkg-shlibdeps and the file utility the package build uses,
+# lintian the checks the package must pass).
 command -v mandoc >/dev/null || need+=(mandoc)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
+command -v lintian >/dev/null || need+=(lintian)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive

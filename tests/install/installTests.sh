@@ -4,8 +4,8 @@
 #   findPackage builds a program against it with find_package and runs it
 #   pkgConfig   the same with pkg-config
 #   manPages    lints every manual page
-#   debian      builds the .deb, unpacks it and runs its programs on the sample site,
-#               the migration program among them
+#   debian      builds the .deb, checks it with lintian, unpacks it and runs its
+#               programs on the sample site, the migration program among them
 # CMake passes the folders and tools in the environment (see CMakeLists.txt).
 # Exit status 77 is a skip: a tool the test needs is missing.
 set -euo pipefail
@@ -155,11 +155,23 @@ debian() {
   local missing=()
   for program in $PROGRAMS; do
     [ -x "$root/usr/bin/$program" ] || missing+=("usr/bin/$program")
-    [ -f "$root/usr/share/man/man1/$program.1" ] || missing+=("usr/share/man/man1/$program.1")
+    local page=$root/usr/share/man/man1/$program.1.gz
+    if [ -f "$page" ]; then
+      gzip -dc "$page" | cmp -s - "$SOURCE_DIR/man/$program.1" ||
+        fail "usr/share/man/man1/$program.1.gz is not man/$program.1"
+    else
+      missing+=("usr/share/man/man1/$program.1.gz")
+    fi
   done
   [ -n "$(find "$root" -name libdbstatic.a)" ] || missing+=(libdbstatic.a)
   [ -f "$root/usr/include/kym/dbStaticLib.h" ] || missing+=(usr/include/kym/dbStaticLib.h)
   [ ${#missing[@]} -eq 0 ] || fail "not in the package: ${missing[*]}"
+  # The programs and the static libraries are shipped without debugging data.
+  local sections
+  for file in "$root"/usr/bin/* $(find "$root/usr/lib" -name '*.a'); do
+    sections=$(readelf -SW "$file") || fail "readelf cannot read ${file#"$root"/}"
+    [[ $sections != *" .debug_"* ]] || fail "${file#"$root"/} is not stripped"
+  done
 
   # The packaged programs do what the installed ones do, byte for byte.
   runSuite "$prefix/bin" "$scratch/installed"
@@ -177,6 +189,15 @@ debian() {
   if command -v pkg-config >/dev/null; then
     buildWithPkgConfig "$(dirname "$(find "$root" -name kymconvert.pc)")" "$scratch/listRecordTypes"
     checkListing "$scratch/listRecordTypes"
+  fi
+
+  # The package passes the distribution's checks: no error, whatever else.
+  need lintian
+  local status=0
+  lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.out" 2>&1 || status=$?
+  if [ $status -ne 0 ] || grep -q '^E: ' "$scratch/lintian.out"; then
+    cat "$scratch/lintian.out"
+    fail "lintian finds errors in the package"
   fi
 }
 
