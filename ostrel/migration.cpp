@@ -1,10 +1,12 @@
 #include "migration.h"
 
 #include "dbHandles.h"
+#include "dbToolInput.h"
 #include "fileNames.h"
 #include "staging.h"
 #include "toolCalls.h"
 #include "toolIo.h"
+#include "wholeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,45 +28,12 @@ std::string lastError() {
     return std::generic_category().message(errno);
 }
 
-// The whole file, read once; every conversion works from these bytes.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) {
-        error = lastError();
-        return false;
-    }
-    uint8_t block[1 << 16];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) {
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    const bool readFailed = std::ferror(stream) != 0;
-    if (readFailed) {
-        error = lastError();
-    }
-    (void)std::fclose(stream); // read only: nothing to lose
-    return !readFailed;
-}
-
 // Loads the definition file's bytes into a root of our own, for its record
 // type names. The reader's reports go to `diagnostics`.
-ownedRoot loadRoot(const std::vector<uint8_t>& bytes, FILE* diagnostics, int32_t& status) {
-    ownedRoot root = newOwnedRoot();
-    status = 0;
-    if (bytes.empty()) {
-        return root; // nothing to read: the root stays as made
-    }
-    FILE* stream = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
-    if (stream == nullptr) {
-        status = -1;
-        return nullptr;
-    }
-    {
-        const errStreamScope reports(diagnostics);
-        status = dbRead(root.get(), stream);
-    }
-    (void)std::fclose(stream);
-    return status == 0 ? std::move(root) : nullptr;
+ownedRoot loadRoot(const std::vector<uint8_t>& bytes, FILE* diagnostics) {
+    const errStreamScope reports(diagnostics);
+    int32_t status = 0;
+    return readDefinitionBytes(bytes, status);
 }
 
 // The regular files of the header folder, by name, sorted.
@@ -315,17 +284,17 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     };
 
     std::vector<uint8_t> definitionBytes;
-    std::string error;
-    if (!readWholeFile(options.definitionFile, definitionBytes, error)) {
+    wholeFileError readError;
+    if (!readWholeFile(options.definitionFile, definitionBytes, readError)) {
         return cannotStart("cannot read the definition file " + options.definitionFile + ": " +
-                           error);
+                           readError.reason);
     }
-    int32_t readStatus = 0;
-    const ownedRoot root = loadRoot(definitionBytes, diagnostics, readStatus);
+    const ownedRoot root = loadRoot(definitionBytes, diagnostics);
     if (root == nullptr) {
         return cannotStart("the definition file " + options.definitionFile +
                            " cannot be read (see the reader's report above)");
     }
+    std::string error;
     std::vector<std::string> headers;
     if (!listHeaders(options.headerFolder, headers, error)) {
         return cannotStart("cannot read the header folder " + options.headerFolder + ": " + error);
