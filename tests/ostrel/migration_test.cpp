@@ -1,5 +1,6 @@
 // Whole migrations in-process: the sample site, its failure paths, and the
 // seam that puts a full device where an output is written.
+#include "manifest.h"
 #include "migration.h"
 #include "siteFixture.h"
 #include "staging.h"
@@ -36,11 +37,11 @@ std::string contentsOf(FILE* stream) {
     return text;
 }
 
-migrationResult migrate(const migrationOptions& options) {
+migrationResult migrate(const migrationOptions& options, const migrationSeams& seams = {}) {
     FILE* summary = std::tmpfile();
     FILE* diagnostics = std::tmpfile();
     migrationResult result;
-    result.status = runMigration(options, summary, diagnostics);
+    result.status = runMigration(options, summary, diagnostics, seams);
     result.summary = contentsOf(summary);
     result.diagnostics = contentsOf(diagnostics);
     return result;
@@ -205,15 +206,24 @@ TEST(migration, failedReportsLeaveTheirExistingOutputs) {
     EXPECT_EQ(bad["messages"], json({"Error line 0 : TITLE"}));
 }
 
+// The real runner, with `hook` called before each tool runs.
+migrationSeams beforeEachTool(beforeToolHook hook) {
+    migrationSeams seams;
+    seams.makeRunner = [hook = std::move(hook)](const conversionRun& run, unsigned threads) {
+        return conversionRunner(run, threads, hook);
+    };
+    return seams;
+}
+
 // Every output named in `full` is written to /dev/full.
-void fillDisk(const std::set<std::string>& full, migrationOptions& options) {
-    options.beforeConversion = [full](const conversionJob& job, const fs::path& folder) {
+migrationSeams fillDisk(const std::set<std::string>& full) {
+    return beforeEachTool([full](const conversionJob& job, const fs::path& folder) {
         for (const std::string& output : job.outputs) {
             if (full.contains(output)) {
                 fs::create_symlink("/dev/full", folder / output);
             }
         }
-    };
+    });
 }
 
 TEST(migration, aFullDiskFailsTheOutputsItHitsAndLeavesTheirOldFiles) {
@@ -223,10 +233,8 @@ TEST(migration, aFullDiskFailsTheOutputsItHitsAndLeavesTheirOldFiles) {
     for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
         writeFile(output / name, "old\n");
     }
-    migrationOptions options = sampleOptions(output);
-    fillDisk({"aiRecord.dbd", "site.db", "driver.dbd"}, options);
-
-    const migrationResult result = migrate(options);
+    const migrationResult result =
+        migrate(sampleOptions(output), fillDisk({"aiRecord.dbd", "site.db", "driver.dbd"}));
     EXPECT_EQ(result.status, migrationIncomplete);
     for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
         EXPECT_EQ(readFile(output / name), "old\n") << name;
@@ -248,14 +256,12 @@ TEST(migration, aConversionThatRunsOutOfMemoryFailsAloneAndTheRunGoesOn) {
     const fs::path output = scratch / "out";
     fs::create_directories(output);
     writeFile(output / "aiRecord.dbd", "old\n");
-    migrationOptions options = sampleOptions(output);
-    options.beforeConversion = [](const conversionJob& job, const fs::path&) {
-        if (job.outputs.front() == "aiRecord.dbd") {
-            throw std::bad_alloc();
-        }
-    };
-
-    const migrationResult result = migrate(options);
+    const migrationResult result = migrate(
+        sampleOptions(output), beforeEachTool([](const conversionJob& job, const fs::path&) {
+            if (job.outputs.front() == "aiRecord.dbd") {
+                throw std::bad_alloc();
+            }
+        }));
     EXPECT_EQ(result.status, migrationIncomplete);
     EXPECT_EQ(readFile(output / "aiRecord.dbd"), "old\n");
     const json entry = entryOf(manifestOf(output), "aiRecord.dbd");
@@ -366,13 +372,14 @@ TEST(migration, aStopLeavesEveryUnfinishedOutputOut) {
     options.stop = &stop;
     // The report is the biggest job, so the one thread takes it first; the
     // stop comes while it is being converted.
-    options.beforeConversion = [&stop](const conversionJob& job, const fs::path&) {
-        if (job.tool == toolKind::pellum) {
-            stop = true;
-        }
-    };
+    const migrationSeams stopAtTheReport =
+        beforeEachTool([&stop](const conversionJob& job, const fs::path&) {
+            if (job.tool == toolKind::pellum) {
+                stop = true;
+            }
+        });
 
-    const migrationResult result = migrate(options);
+    const migrationResult result = migrate(options, stopAtTheReport);
     EXPECT_EQ(result.status, migrationIncomplete);
     EXPECT_EQ(entriesOf(output),
               (std::map<std::string, std::string>{
