@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -143,6 +144,89 @@ TEST(migration, outputsAreTheSameWhateverTheThreadCount) {
         }
         previous = entries;
     }
+}
+
+// What a cannedRunner was asked.
+struct runnerLog {
+    std::vector<std::string> started; // the first output of each job, in the order started
+    size_t mostAtOnce = 0;            // the most jobs running at once
+};
+
+// A runner that runs nothing: it records what it is asked, and finishes the
+// job started last first, with what `answer` says for it.
+class cannedRunner final : public jobRunner {
+  public:
+    using answerFor = std::function<jobResult(const conversionJob&)>;
+    cannedRunner(const sitePlan& plan, size_t capacity, answerFor answer, runnerLog& log)
+        : plan_(plan), capacity_(capacity), answer_(std::move(answer)), log_(log) {}
+    bool canStartMore() const override { return running_.size() < capacity_; }
+    void start(size_t index) override {
+        running_.push_back(index);
+        log_.started.push_back(plan_.jobs[index].outputs.front());
+        log_.mostAtOnce = std::max(log_.mostAtOnce, running_.size());
+    }
+    std::optional<finishedJob> wait(std::chrono::milliseconds) override {
+        if (running_.empty()) {
+            return std::nullopt;
+        }
+        const size_t index = running_.back();
+        running_.pop_back();
+        return finishedJob{index, answer_(plan_.jobs[index])};
+    }
+
+  private:
+    const sitePlan& plan_;
+    size_t capacity_;
+    answerFor answer_;
+    runnerLog& log_;
+    std::vector<size_t> running_; // started, not finished
+};
+
+TEST(migration, jobsStartBiggestFirstAndEachResultGoesToItsOwnJob) {
+    scratchDirectory scratch;
+    std::vector<std::string> reports;
+    for (const auto& [name, size] : {std::pair{"small", 10}, {"big", 3000}, {"mid", 200}}) {
+        reports.push_back((scratch / (std::string(name) + ".report")).string());
+        writeFile(reports.back(), std::string(size, 'x'));
+    }
+    const fs::path output = scratch / "out";
+    migrationOptions options = sampleOptions(output);
+    options.reportFiles = reports;
+    options.threads = 2;
+    runnerLog log;
+    migrationSeams seams;
+    seams.makeRunner = [&log](const conversionRun& run, unsigned threads) {
+        return std::make_unique<cannedRunner>(
+            run.plan, threads,
+            [](const conversionJob& job) {
+                if (job.outputs.front() == "mid.db") {
+                    return jobResult{1, "canned failure\n", {outputStatus::failed}};
+                }
+                return jobResult{0, "", std::vector(job.outputs.size(), outputStatus::written)};
+            },
+            log);
+    };
+
+    const migrationResult result = migrate(options, seams);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    ASSERT_EQ(log.started.size(), 12U);
+    EXPECT_EQ(
+        std::vector(log.started.begin(), log.started.begin() + 5),
+        (std::vector<std::string>{"big.db", "mid.db", "small.db", "driver.dbd", "device.dbd"}));
+    EXPECT_EQ(log.mostAtOnce, 2U);
+    EXPECT_NE(result.summary.find("Failed (1):\n  mid.db from pellum mid < " + reports[2] +
+                                  "\n      canned failure\n"),
+              std::string::npos)
+        << result.summary;
+    EXPECT_TRUE(result.summary.ends_with("21 written, 1 failed, 0 not converted; outputs in " +
+                                         output.string() + "\n"))
+        << result.summary;
+    const json manifest = manifestOf(output);
+    EXPECT_EQ(entryOf(manifest, "mid.db")["messages"], json({"canned failure"}));
+    EXPECT_EQ(entryOf(manifest, "big.db")["status"], "written");
+    EXPECT_EQ(entryOf(manifest, "small.db")["messages"], json::array());
+    // The runner wrote nothing, and the migration writes only the manifest.
+    EXPECT_EQ(namesIn(output), std::set<std::string>{manifestName});
 }
 
 TEST(migration, recordTypeWithoutHeaderAndHeaderWithoutRecordTypeAreListed) {
