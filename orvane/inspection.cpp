@@ -1,47 +1,12 @@
 #include "inspection.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
-namespace {
-
-struct fileCloser {
-    void operator()(FILE* stream) const { (void)std::fclose(stream); }
-};
-
-std::string systemError(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
-}
-
-} // namespace
-
-bool readWholeFile(const std::string& path, inspection* target, std::string* error) {
-    std::unique_ptr<FILE, fileCloser> stream(std::fopen(path.c_str(), "rb"));
-    if (!stream) {
-        *error = systemError("cannot open", path);
-        return false;
-    }
-    target->bytes.clear();
-    uint8_t piece[1 << 16];
-    for (;;) {
-        const size_t got = std::fread(piece, 1, sizeof piece, stream.get());
-        target->bytes.insert(target->bytes.end(), piece, piece + got);
-        if (got < sizeof piece) {
-            break;
-        }
-    }
-    if (std::ferror(stream.get()) != 0) {
-        *error = systemError("cannot read", path);
-        return false;
-    }
-    return true;
-}
+#include "wholeFile.h"
 
 bool inspectFile(const std::string& path, inspection* target, std::string* error) {
     target->path = path;
-    if (!readWholeFile(path, target, error)) {
+    wholeFileError failure;
+    if (!readWholeFile(path, target->bytes, failure)) {
+        *error = (failure.opening ? "cannot open " : "cannot read ") + path + ": " + failure.reason;
         return false;
     }
     (void)dbWalkFile(target->bytes.data(), target->bytes.size(), &target->walk);

@@ -21,10 +21,6 @@ struct inspection {
     dbFileWalk walk;
 };
 
-// Reads the whole file at path into target->bytes; false with a message in
-// error when it cannot be opened or read.
-bool readWholeFile(const std::string& path, inspection* target, std::string* error);
-
 // Reads and walks the file; false with a message when it cannot be read.
 bool inspectFile(const std::string& path, inspection* target, std::string* error);
 

@@ -1,21 +1,12 @@
 #include "recordViews.h"
 
+#include "dbHandles.h"
 #include "dbStaticLib.h"
 #include "sectionJson.h"
 
 using nlohmann::json;
 
 namespace {
-
-// A cursor on root, finished however the view ends.
-class viewCursor {
-  public:
-    explicit viewCursor(dbRoot* root) { dbInitCursor(root, &cursor); }
-    ~viewCursor() { dbFinishCursor(&cursor); }
-    viewCursor(const viewCursor&) = delete;
-    viewCursor& operator=(const viewCursor&) = delete;
-    dbCursor cursor;
-};
 
 json fieldsJson(dbCursor* cursor, bool skipDefaults) {
     constexpr int32_t promptedOnly = 1;
@@ -60,8 +51,8 @@ void listRecordsText(inspection& file, const recordsRequest& request) {
 json recordsJson(inspection& file, const recordsRequest& request) {
     json out = viewHead(file);
     json types = json::array();
-    viewCursor view(file.walk.root.get());
-    dbCursor* cursor = &view.cursor;
+    ownedCursor view(file.walk.root.get());
+    dbCursor* cursor = view.get();
     if (request.recordType) {
         if (dbLookupRecType(cursor, request.recordType->c_str()) == 0 &&
             dbGetRecTypeName(cursor) != nullptr) {

@@ -1,6 +1,7 @@
 // ostrel: converts a whole site in one command: the tables, the common
 // fields, every record type that has a header, and every report, each output
 // exactly what the single tool writes for it.
+#include "manifest.h"
 #include "migration.h"
 
 #include <CLI/CLI.hpp>

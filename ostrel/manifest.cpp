@@ -1,8 +1,11 @@
 // The manifest of a migration, as JSON: nlohmann-json keeps the escaping right.
-#include "outcome.h"
+#include "manifest.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace {
 
@@ -78,4 +81,21 @@ std::string manifestText(const siteOutcome& outcome) {
     // Bytes that are not UTF-8 (a message quoting a file's bytes) become
     // U+FFFD rather than making the manifest unreadable.
     return manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool writeManifest(const stagingArea& staging, const siteOutcome& outcome, std::string& error) {
+    const std::string text = manifestText(outcome);
+    const std::filesystem::path staged = staging.folder() / manifestName;
+    FILE* stream = std::fopen(staged.c_str(), "w");
+    if (stream == nullptr) {
+        error = std::generic_category().message(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    const int writeErrno = errno;
+    if (std::fclose(stream) != 0 || !written) {
+        error = std::generic_category().message(written ? errno : writeErrno);
+        return false;
+    }
+    return staging.publish(staged, manifestName, error);
 }

@@ -5,13 +5,14 @@
 // then the manifest and the summary.
 #pragma once
 
-#include "outcome.h"
-#include "sitePlan.h"
+#include "conversion.h"
+#include "fileSystem.h"
+#include "jobRunner.h"
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,26 @@ struct migrationOptions {
     // Set (by a signal) to stop: no further conversion starts and a report
     // being converted ends early; nothing unfinished is moved into place.
     const std::atomic<bool>* stop = nullptr;
-    // Called in the conversion's thread just before it runs, with its
-    // staging folder; lets the tests put a full device where an output goes.
-    std::function<void(const conversionJob&, const std::filesystem::path&)> beforeConversion;
 };
 
-// The name of the manifest in the output folder.
-constexpr const char* manifestName = "migration.json";
+// The real runner: `threads` threads, each conversion run by runConversion
+// with `beforeTool`.
+std::unique_ptr<jobRunner> conversionRunner(const conversionRun& run, unsigned threads,
+                                            beforeToolHook beforeTool = {});
+
+// Makes the runner of a run's conversions, given what they share and the
+// options' thread count.
+using jobRunnerMaker =
+    std::function<std::unique_ptr<jobRunner>(const conversionRun& run, unsigned threads)>;
+
+// Where a test puts its own part in place of the real one.
+struct migrationSeams {
+    jobRunnerMaker makeRunner;               // empty: conversionRunner without a hook
+    const outputFileSystem* files = nullptr; // null: the real file system
+};
 
 // Runs the migration; the summary goes to `summary`, the progress line and
 // the reasons a run cannot start to `diagnostics`. Returns the exit status:
 // migrationComplete, migrationIncomplete or migrationNotStarted.
-int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnostics);
+int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnostics,
+                 const migrationSeams& seams = {});

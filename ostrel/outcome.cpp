@@ -2,98 +2,22 @@
 
 #include "fileNames.h"
 
-#include <string_view>
-
 namespace {
 
-// The status under which a conversion's messages are shown: its worst.
-outputStatus worstStatus(const conversionOutcome& conversion) {
-    if (conversion.outputs.empty()) {
-        return outputStatus::skipped;
-    }
-    outputStatus worst = outputStatus::written;
-    for (const outputEntry& output : conversion.outputs) {
-        if (static_cast<int>(output.status) > static_cast<int>(worst)) {
-            worst = output.status;
+// The single program's command that makes the same outputs, for the user to
+// see what each conversion is (and to repeat one by hand).
+std::string commandLineOf(const conversionJob& job) {
+    std::string text;
+    for (const std::string& argument : job.arguments) {
+        if (!text.empty()) {
+            text += ' ';
         }
+        text += printableName(argument);
     }
-    return worst;
-}
-
-// Messages indented under their outputs, each line made printable (a tab
-// stays a tab).
-void writeMessages(FILE* stream, const std::string& messages) {
-    std::string_view rest = messages;
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        std::string shown;
-        size_t start = 0;
-        for (size_t tab = line.find('\t');; tab = line.find('\t', start)) {
-            shown += printableName(line.substr(start, tab - start));
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            shown += '\t';
-            start = tab + 1;
-        }
-        (void)std::fprintf(stream, "      %s\n", shown.c_str());
-    }
-}
-
-std::string describe(const conversionOutcome& conversion, const outputEntry& output) {
-    std::string text = "  ";
-    if (!output.file.empty()) {
-        text += printableName(output.file);
-        text += conversion.tool.empty() ? ", " : " from ";
-    }
-    if (conversion.tool.empty()) {
-        text += conversion.subject + ": " + conversion.messages;
-    } else if (output.status != outputStatus::written || !conversion.messages.empty()) {
-        text += conversion.subject;
-    } else {
-        text.resize(text.size() - std::string_view(" from ").size());
+    if (job.tool == toolKind::pellum) {
+        text += " < " + printableName(job.inputs.front());
     }
     return text;
-}
-
-// One section: the outputs of every conversion that have `status`, and the
-// messages of the conversions whose worst status it is.
-size_t writeSection(FILE* stream, const siteOutcome& outcome, outputStatus status,
-                    const char* title) {
-    size_t count = 0;
-    for (const conversionOutcome& conversion : outcome.conversions) {
-        if (conversion.outputs.empty() && status == outputStatus::skipped) {
-            ++count;
-        }
-        for (const outputEntry& output : conversion.outputs) {
-            count += output.status == status ? 1 : 0;
-        }
-    }
-    if (count == 0) {
-        return 0;
-    }
-    (void)std::fprintf(stream, "%s (%zu):\n", title, count);
-    for (const conversionOutcome& conversion : outcome.conversions) {
-        if (conversion.outputs.empty()) {
-            if (status == outputStatus::skipped) {
-                (void)std::fprintf(stream, "%s\n", describe(conversion, {}).c_str());
-            }
-            continue;
-        }
-        bool any = false;
-        for (const outputEntry& output : conversion.outputs) {
-            if (output.status == status) {
-                (void)std::fprintf(stream, "%s\n", describe(conversion, output).c_str());
-                any = true;
-            }
-        }
-        if (any && !conversion.tool.empty() && worstStatus(conversion) == status) {
-            writeMessages(stream, conversion.messages);
-        }
-    }
-    return count;
 }
 
 } // namespace
@@ -112,6 +36,55 @@ const char* statusName(outputStatus status) {
     return "?";
 }
 
+siteOutcome outcomeOf(const siteInputs& inputs, const std::string& outputFolder,
+                      const sitePlan& plan, const std::vector<jobResult>& results,
+                      bool interrupted) {
+    siteOutcome outcome;
+    outcome.definitionFile = inputs.definitionFile;
+    outcome.headerFolder = inputs.headerFolder;
+    outcome.outputFolder = outputFolder;
+    outcome.interrupted = interrupted;
+    for (size_t i = 0; i < plan.jobs.size(); ++i) {
+        const conversionJob& job = plan.jobs[i];
+        conversionOutcome conversion;
+        conversion.tool = toolName(job.tool);
+        conversion.subject = commandLineOf(job);
+        conversion.inputs = job.inputs;
+        const std::vector<outputStatus>& statuses = results[i].outputs;
+        for (size_t o = 0; o < job.outputs.size(); ++o) {
+            // An output its runner says nothing of did not come.
+            conversion.outputs.push_back(
+                {job.outputs[o], o < statuses.size() ? statuses[o] : outputStatus::failed});
+        }
+        conversion.messages = results[i].messages;
+        outcome.conversions.push_back(std::move(conversion));
+    }
+    for (const skippedInput& skipped : plan.skipped) {
+        conversionOutcome conversion;
+        conversion.subject = skipped.subject;
+        conversion.inputs = skipped.inputs;
+        if (!skipped.output.empty()) {
+            conversion.outputs.push_back({skipped.output, outputStatus::skipped});
+        }
+        conversion.messages = skipped.reason;
+        outcome.conversions.push_back(std::move(conversion));
+    }
+    return outcome;
+}
+
+outputStatus worstStatus(const conversionOutcome& conversion) {
+    if (conversion.outputs.empty()) {
+        return outputStatus::skipped;
+    }
+    outputStatus worst = outputStatus::written;
+    for (const outputEntry& output : conversion.outputs) {
+        if (static_cast<int>(output.status) > static_cast<int>(worst)) {
+            worst = output.status;
+        }
+    }
+    return worst;
+}
+
 int exitStatusOf(const siteOutcome& outcome) {
     for (const conversionOutcome& conversion : outcome.conversions) {
         if (worstStatus(conversion) != outputStatus::written) {
@@ -119,18 +92,4 @@ int exitStatusOf(const siteOutcome& outcome) {
         }
     }
     return outcome.interrupted ? migrationIncomplete : migrationComplete;
-}
-
-void writeSummary(FILE* stream, const siteOutcome& outcome) {
-    const size_t written = writeSection(stream, outcome, outputStatus::written, "Written");
-    const size_t failed = writeSection(stream, outcome, outputStatus::failed, "Failed");
-    const size_t skipped = writeSection(stream, outcome, outputStatus::skipped, "Not converted");
-    const size_t interrupted = writeSection(stream, outcome, outputStatus::interrupted,
-                                            "Not converted, the run was interrupted");
-    (void)std::fprintf(stream, "%zu written, %zu failed, %zu not converted", written, failed,
-                       skipped + interrupted);
-    if (outcome.interrupted) {
-        (void)std::fputs("; interrupted", stream);
-    }
-    (void)std::fprintf(stream, "; outputs in %s\n", printableName(outcome.outputFolder).c_str());
 }

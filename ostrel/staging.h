@@ -5,6 +5,8 @@
 // and an existing output is replaced only by a complete one.
 #pragma once
 
+#include "fileSystem.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,8 +18,10 @@ class stagingArea {
 
     // Makes a new staging folder in `outputFolder`; null, with the reason in
     // `error`, when it cannot be made (the output folder cannot be written).
+    // Outputs are synced and renamed through `files`, which must outlive it.
     static std::unique_ptr<stagingArea> create(const std::filesystem::path& outputFolder,
-                                               std::string& error);
+                                               std::string& error,
+                                               const outputFileSystem& files = systemFileSystem());
     // Removes the staging folder and everything left in it.
     ~stagingArea();
     stagingArea(const stagingArea&) = delete;
@@ -40,10 +44,12 @@ class stagingArea {
 
     // Made through create() only; the token keeps it so.
     struct madeByCreate {};
-    stagingArea(madeByCreate, std::filesystem::path outputFolder, std::filesystem::path folder)
-        : outputFolder_(std::move(outputFolder)), folder_(std::move(folder)) {}
+    stagingArea(madeByCreate, std::filesystem::path outputFolder, std::filesystem::path folder,
+                const outputFileSystem& files)
+        : outputFolder_(std::move(outputFolder)), folder_(std::move(folder)), files_(files) {}
 
   private:
     std::filesystem::path outputFolder_; // where the outputs go
     std::filesystem::path folder_;       // the staging folder inside it
+    const outputFileSystem& files_;      // syncs and renames
 };

@@ -94,16 +94,17 @@ class descriptorSink final : public pellum::byteSink {
     std::string reason_;            // why the last write failed
 };
 
-class textSink final : public pellum::byteSink {
+// pellum's error stream: appended to the conversion's messages.
+class messageSink final : public pellum::byteSink {
   public:
-    explicit textSink(std::string& text) : text_(text) {}
+    explicit messageSink(std::string& text) : text_(text) {}
     bool writeAll(const char* data, std::size_t size) override {
         text_.append(data, size);
         return true;
     }
 
   private:
-    std::string& text_;
+    std::string& text_; // the conversion's messages
 };
 
 } // namespace
@@ -150,6 +151,6 @@ int runReportConverter(const std::vector<std::string>& arguments, int reportFd, 
                        const std::atomic<bool>& stop, std::string& messages) {
     argumentVector argv(arguments);
     descriptorSink database(databaseFd, stop);
-    textSink errors(messages);
+    messageSink errors(messages);
     return pellumRun(argv.count(), argv.values(), reportFd, database, errors);
 }

@@ -1,5 +1,6 @@
 // Whole migrations in-process: the sample site, its failure paths, and the
 // seam that puts a full device where an output is written.
+#include "manifest.h"
 #include "migration.h"
 #include "siteFixture.h"
 #include "staging.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -36,11 +38,11 @@ std::string contentsOf(FILE* stream) {
     return text;
 }
 
-migrationResult migrate(const migrationOptions& options) {
+migrationResult migrate(const migrationOptions& options, const migrationSeams& seams = {}) {
     FILE* summary = std::tmpfile();
     FILE* diagnostics = std::tmpfile();
     migrationResult result;
-    result.status = runMigration(options, summary, diagnostics);
+    result.status = runMigration(options, summary, diagnostics, seams);
     result.summary = contentsOf(summary);
     result.diagnostics = contentsOf(diagnostics);
     return result;
@@ -144,6 +146,89 @@ TEST(migration, outputsAreTheSameWhateverTheThreadCount) {
     }
 }
 
+// What a cannedRunner was asked.
+struct runnerLog {
+    std::vector<std::string> started; // the first output of each job, in the order started
+    size_t mostAtOnce = 0;            // the most jobs running at once
+};
+
+// A runner that runs nothing: it records what it is asked, and finishes the
+// job started last first, with what `answer` says for it.
+class cannedRunner final : public jobRunner {
+  public:
+    using answerFor = std::function<jobResult(const conversionJob&)>;
+    cannedRunner(const sitePlan& plan, size_t capacity, answerFor answer, runnerLog& log)
+        : plan_(plan), capacity_(capacity), answer_(std::move(answer)), log_(log) {}
+    bool canStartMore() const override { return running_.size() < capacity_; }
+    void start(size_t index) override {
+        running_.push_back(index);
+        log_.started.push_back(plan_.jobs[index].outputs.front());
+        log_.mostAtOnce = std::max(log_.mostAtOnce, running_.size());
+    }
+    std::optional<finishedJob> wait(std::chrono::milliseconds) override {
+        if (running_.empty()) {
+            return std::nullopt;
+        }
+        const size_t index = running_.back();
+        running_.pop_back();
+        return finishedJob{index, answer_(plan_.jobs[index])};
+    }
+
+  private:
+    const sitePlan& plan_;
+    size_t capacity_;
+    answerFor answer_;
+    runnerLog& log_;
+    std::vector<size_t> running_; // started, not finished
+};
+
+TEST(migration, jobsStartBiggestFirstAndEachResultGoesToItsOwnJob) {
+    scratchDirectory scratch;
+    std::vector<std::string> reports;
+    for (const auto& [name, size] : {std::pair{"small", 10}, {"big", 3000}, {"mid", 200}}) {
+        reports.push_back((scratch / (std::string(name) + ".report")).string());
+        writeFile(reports.back(), std::string(size, 'x'));
+    }
+    const fs::path output = scratch / "out";
+    migrationOptions options = sampleOptions(output);
+    options.reportFiles = reports;
+    options.threads = 2;
+    runnerLog log;
+    migrationSeams seams;
+    seams.makeRunner = [&log](const conversionRun& run, unsigned threads) {
+        return std::make_unique<cannedRunner>(
+            run.plan, threads,
+            [](const conversionJob& job) {
+                if (job.outputs.front() == "mid.db") {
+                    return jobResult{1, "canned failure\n", {outputStatus::failed}};
+                }
+                return jobResult{0, "", std::vector(job.outputs.size(), outputStatus::written)};
+            },
+            log);
+    };
+
+    const migrationResult result = migrate(options, seams);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    ASSERT_EQ(log.started.size(), 12U);
+    EXPECT_EQ(
+        std::vector(log.started.begin(), log.started.begin() + 5),
+        (std::vector<std::string>{"big.db", "mid.db", "small.db", "driver.dbd", "device.dbd"}));
+    EXPECT_EQ(log.mostAtOnce, 2U);
+    EXPECT_NE(result.summary.find("Failed (1):\n  mid.db from pellum mid < " + reports[2] +
+                                  "\n      canned failure\n"),
+              std::string::npos)
+        << result.summary;
+    EXPECT_TRUE(result.summary.ends_with("21 written, 1 failed, 0 not converted; outputs in " +
+                                         output.string() + "\n"))
+        << result.summary;
+    const json manifest = manifestOf(output);
+    EXPECT_EQ(entryOf(manifest, "mid.db")["messages"], json({"canned failure"}));
+    EXPECT_EQ(entryOf(manifest, "big.db")["status"], "written");
+    EXPECT_EQ(entryOf(manifest, "small.db")["messages"], json::array());
+    // The runner wrote nothing, and the migration writes only the manifest.
+    EXPECT_EQ(namesIn(output), std::set<std::string>{manifestName});
+}
+
 TEST(migration, recordTypeWithoutHeaderAndHeaderWithoutRecordTypeAreListed) {
     scratchDirectory scratch;
     const fs::path headers = scratch / "include";
@@ -205,15 +290,24 @@ TEST(migration, failedReportsLeaveTheirExistingOutputs) {
     EXPECT_EQ(bad["messages"], json({"Error line 0 : TITLE"}));
 }
 
+// The real runner, with `hook` called before each tool runs.
+migrationSeams beforeEachTool(beforeToolHook hook) {
+    migrationSeams seams;
+    seams.makeRunner = [hook = std::move(hook)](const conversionRun& run, unsigned threads) {
+        return conversionRunner(run, threads, hook);
+    };
+    return seams;
+}
+
 // Every output named in `full` is written to /dev/full.
-void fillDisk(const std::set<std::string>& full, migrationOptions& options) {
-    options.beforeConversion = [full](const conversionJob& job, const fs::path& folder) {
+migrationSeams fillDisk(const std::set<std::string>& full) {
+    return beforeEachTool([full](const conversionJob& job, const fs::path& folder) {
         for (const std::string& output : job.outputs) {
             if (full.contains(output)) {
                 fs::create_symlink("/dev/full", folder / output);
             }
         }
-    };
+    });
 }
 
 TEST(migration, aFullDiskFailsTheOutputsItHitsAndLeavesTheirOldFiles) {
@@ -223,10 +317,8 @@ TEST(migration, aFullDiskFailsTheOutputsItHitsAndLeavesTheirOldFiles) {
     for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
         writeFile(output / name, "old\n");
     }
-    migrationOptions options = sampleOptions(output);
-    fillDisk({"aiRecord.dbd", "site.db", "driver.dbd"}, options);
-
-    const migrationResult result = migrate(options);
+    const migrationResult result =
+        migrate(sampleOptions(output), fillDisk({"aiRecord.dbd", "site.db", "driver.dbd"}));
     EXPECT_EQ(result.status, migrationIncomplete);
     for (const char* name : {"aiRecord.dbd", "site.db", "driver.dbd"}) {
         EXPECT_EQ(readFile(output / name), "old\n") << name;
@@ -248,14 +340,12 @@ TEST(migration, aConversionThatRunsOutOfMemoryFailsAloneAndTheRunGoesOn) {
     const fs::path output = scratch / "out";
     fs::create_directories(output);
     writeFile(output / "aiRecord.dbd", "old\n");
-    migrationOptions options = sampleOptions(output);
-    options.beforeConversion = [](const conversionJob& job, const fs::path&) {
-        if (job.outputs.front() == "aiRecord.dbd") {
-            throw std::bad_alloc();
-        }
-    };
-
-    const migrationResult result = migrate(options);
+    const migrationResult result = migrate(
+        sampleOptions(output), beforeEachTool([](const conversionJob& job, const fs::path&) {
+            if (job.outputs.front() == "aiRecord.dbd") {
+                throw std::bad_alloc();
+            }
+        }));
     EXPECT_EQ(result.status, migrationIncomplete);
     EXPECT_EQ(readFile(output / "aiRecord.dbd"), "old\n");
     const json entry = entryOf(manifestOf(output), "aiRecord.dbd");
@@ -366,13 +456,14 @@ TEST(migration, aStopLeavesEveryUnfinishedOutputOut) {
     options.stop = &stop;
     // The report is the biggest job, so the one thread takes it first; the
     // stop comes while it is being converted.
-    options.beforeConversion = [&stop](const conversionJob& job, const fs::path&) {
-        if (job.tool == toolKind::pellum) {
-            stop = true;
-        }
-    };
+    const migrationSeams stopAtTheReport =
+        beforeEachTool([&stop](const conversionJob& job, const fs::path&) {
+            if (job.tool == toolKind::pellum) {
+                stop = true;
+            }
+        });
 
-    const migrationResult result = migrate(options);
+    const migrationResult result = migrate(options, stopAtTheReport);
     EXPECT_EQ(result.status, migrationIncomplete);
     EXPECT_EQ(entriesOf(output),
               (std::map<std::string, std::string>{

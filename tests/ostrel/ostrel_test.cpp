@@ -100,7 +100,7 @@ TEST(ostrelProgram, helpAndVersion) {
     }
     const toolResult version = runTool(ostrel, {"--version"}, scratch.path());
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, "ostrel 1.0\n");
+    EXPECT_EQ(version.out, "ostrel " PROJECT_VERSION_TEXT "\n");
 }
 
 // A migration running in the background, one of its reports a FIFO the test

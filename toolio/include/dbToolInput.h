@@ -5,8 +5,10 @@
 #include "dbHandles.h"
 #include "toolIo.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // The definition file a tool reads when its arguments name none.
 inline constexpr const char* defaultDefinitionFile = "default.kymsdr";
@@ -28,3 +30,10 @@ using inputFile = std::unique_ptr<FILE, inputFileCloser>;
 // "dbRead"), line being the caller's.
 ownedRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
                          const char* toolSource, int line = __builtin_LINE());
+
+// Reads a definition file held in memory into a fresh root, the way
+// loadDefinition reads it, for a program that reports a refusal in its own
+// words. Null when the reader refuses the bytes, with dbRead's status in
+// status and its reports on the thread's errPrintf stream, or when no stream
+// can be opened over them (status -1, nothing reported).
+ownedRoot readDefinitionBytes(const std::vector<uint8_t>& bytes, int32_t& status);

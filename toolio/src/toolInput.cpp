@@ -11,7 +11,24 @@ FILE* openBytes(const std::vector<uint8_t>& bytes) {
     return fmemopen(data, bytes.size(), "rb");
 }
 
+// Reads the definition file open as input into a fresh root; null, with
+// dbRead's status, when the reader refuses it.
+ownedRoot readRoot(FILE* input, int32_t& status) {
+    ownedRoot root = newOwnedRoot();
+    status = dbRead(root.get(), input);
+    return status == 0 ? std::move(root) : nullptr;
+}
+
 } // namespace
+
+ownedRoot readDefinitionBytes(const std::vector<uint8_t>& bytes, int32_t& status) {
+    const inputFile input(openBytes(bytes));
+    if (!input) {
+        status = -1;
+        return nullptr;
+    }
+    return readRoot(input.get(), status);
+}
 
 ownedRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
                          const char* toolSource, int line) {
@@ -21,9 +38,9 @@ ownedRoot loadDefinition(const char* path, const toolIo& io, FILE* openReports,
         (void)std::fprintf(openReports, "Error opening file %s\n", path);
         return nullptr;
     }
-    ownedRoot root = newOwnedRoot();
-    const int32_t status = dbRead(root.get(), input.get());
-    if (status != 0) {
+    int32_t status = 0;
+    ownedRoot root = readRoot(input.get(), status);
+    if (root == nullptr) {
         errPrintf(status, toolSource, line, "dbRead");
         return nullptr;
     }

@@ -1,0 +1,109 @@
+#include "conversion.h"
+
+#include "toolCalls.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lastError() {
+    return std::generic_category().message(errno);
+}
+
+// pellum on the report, into the staged database file.
+int convertReport(const conversionRun& run, const conversionJob& job, const fs::path& folder,
+                  std::string& messages) {
+    const std::string& report = job.inputs.front();
+    const int reportFd = ::open(report.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reportFd < 0) {
+        messages += "cannot open the report " + report + ": " + lastError() + "\n";
+        return 1;
+    }
+    const fs::path staged = folder / job.outputs.front();
+    const int databaseFd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (databaseFd < 0) {
+        messages += "cannot make " + job.outputs.front() + ": " + lastError() + "\n";
+        (void)::close(reportFd);
+        return 1;
+    }
+    int status = runReportConverter(job.arguments, reportFd, databaseFd, run.stop, messages);
+    (void)::close(reportFd); // read only: nothing to lose
+    // Some file systems report a failed write only when the file is closed.
+    if (::close(databaseFd) != 0 && status == 0) {
+        messages += "error writing " + job.outputs.front() + ": " + lastError() + "\n";
+        status = 1;
+    }
+    return status;
+}
+
+// Moves a complete output into place; a run that failed leaves every
+// existing output as it was.
+outputStatus publishOutput(const conversionRun& run, jobResult& result, const fs::path& staged,
+                           const std::string& name) {
+    if (result.status != 0) {
+        return run.stop.load() ? outputStatus::interrupted : outputStatus::failed;
+    }
+    std::error_code code;
+    if (!fs::exists(staged, code)) {
+        result.messages += name + " was not written\n";
+        return outputStatus::failed;
+    }
+    std::string error;
+    if (!run.staging.publish(staged, name, error)) {
+        result.messages += name + " " + error + "\n";
+        return outputStatus::failed;
+    }
+    return outputStatus::written;
+}
+
+void convert(const conversionRun& run, size_t index, const beforeToolHook& beforeTool,
+             jobResult& result) {
+    const conversionJob& job = run.plan.jobs[index];
+    result.outputs.assign(job.outputs.size(), outputStatus::interrupted);
+    if (run.stop.load()) {
+        result.messages = "not run: the run was interrupted\n";
+        return;
+    }
+    fs::path folder;
+    std::string error;
+    if (!run.staging.makeFolder(std::to_string(index), folder, error)) {
+        result.messages = "cannot make its staging folder: " + error + "\n";
+        result.outputs.assign(job.outputs.size(), outputStatus::failed);
+        return;
+    }
+    if (beforeTool) {
+        beforeTool(job, folder);
+    }
+    if (job.tool == toolKind::pellum) {
+        result.status = convertReport(run, job, folder, result.messages);
+    } else {
+        result.status = runDefinitionTool(job.tool, job.arguments, run.definitionBytes,
+                                          folder.string(), result.messages);
+    }
+    for (size_t i = 0; i < job.outputs.size(); ++i) {
+        result.outputs[i] = publishOutput(run, result, folder / job.outputs[i], job.outputs[i]);
+    }
+    std::error_code ignored; // whatever is left goes with the staging folder
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace
+
+jobResult runConversion(const conversionRun& run, size_t index, const beforeToolHook& beforeTool) {
+    jobResult result;
+    try {
+        convert(run, index, beforeTool, result);
+    } catch (const std::exception& error) {
+        result.status = -1;
+        result.outputs.assign(run.plan.jobs[index].outputs.size(), outputStatus::failed);
+        result.messages += "stopped: ";
+        result.messages += error.what();
+        result.messages += '\n';
+    }
+    return result;
+}

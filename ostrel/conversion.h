@@ -1,0 +1,36 @@
+// One conversion of a migration: a staging folder of its own, the single
+// tool's work run in-process (a report through descriptors of its own), and
+// its outputs moved into place only when the tool succeeded.
+#pragma once
+
+#include "outcome.h"
+#include "sitePlan.h"
+#include "staging.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+// What every conversion of one run shares.
+struct conversionRun {
+    const sitePlan& plan;                        // the jobs, by index
+    const std::vector<uint8_t>& definitionBytes; // the definition file, read once
+    const stagingArea& staging;                  // where outputs wait until complete
+    // Set (by a signal) to stop: no further conversion starts and a report
+    // being converted ends early.
+    const std::atomic<bool>& stop;
+};
+
+// Called in the conversion's thread just before its tool runs, with the
+// conversion's staging folder: where a test puts a full device in place of
+// an output, or makes the conversion throw.
+using beforeToolHook =
+    std::function<void(const conversionJob& job, const std::filesystem::path& folder)>;
+
+// Runs the plan's job at `index`. Never throws: a conversion that throws
+// (memory exhausted, say) fails alone, with its outputs left out, and the
+// other conversions, the summary and the manifest go on.
+jobResult runConversion(const conversionRun& run, size_t index,
+                        const beforeToolHook& beforeTool = {});

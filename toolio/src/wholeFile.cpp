@@ -1,0 +1,33 @@
+#include "wholeFile.h"
+
+#include "dbToolInput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+std::string lastError() {
+    return std::generic_category().message(errno);
+}
+
+} // namespace
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, wholeFileError& error) {
+    const inputFile stream(std::fopen(path.c_str(), "rb"));
+    if (!stream) {
+        error = {true, lastError()};
+        return false;
+    }
+    bytes.clear();
+    uint8_t block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, stream.get())) > 0;) {
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    if (std::ferror(stream.get()) != 0) {
+        error = {false, lastError()};
+        return false;
+    }
+    return true;
+}
