@@ -2,12 +2,13 @@
 # Builds the suite and runs every tool on the sample site in examples/ (the
 # README's first command). The outputs go to build/sample-output/; the
 # migration program converts the same site into build/sample-migration/.
+# JOBS sets how many compilers run at once (the number of cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "${JOBS:-$(nproc)}"
 
 bin=$top/build/default
 out=$top/build/sample-output

@@ -23,29 +23,24 @@
 namespace {
 
 using kymsdr::byteVector;
+using readerTest::aiImage;
+using readerTest::aiSize;
+using readerTest::boSize;
 using readerTest::libReport;
+using readerTest::namesOf;
 using readerTest::readInto;
+using readerTest::valOffset;
 
 enum : int16_t { AI = 1, BO = 2 };
-constexpr int16_t aiSize = 64;
-constexpr int16_t boSize = 48;
-constexpr int16_t valOffset = 32;
 const std::string incompleteRead = "dbWrite: incomplete read of kymsdr file ";
 const std::string incompleteWrite = "dbWrite: incomplete write";
 
-using kymsdr::namedField;
-
 // ai and bo with a description each, slot 3 without one.
 kymsdr::fileBuilder definitions() {
-    kymsdr::recordTypeSpec ai{.recSize = aiSize};
-    ai.fields = {namedField("NAME", DBF_STRING, 0, 29),
-                 namedField("VAL", DBF_DOUBLE, valOffset, 8)};
-    ai.fields[1]->initial = kymsdr::initialDouble(1.5);
-    kymsdr::recordTypeSpec bo{.recSize = boSize};
-    bo.fields = {namedField("NAME", DBF_STRING, 0, 29), namedField("X", DBF_LONG, 40, 4)};
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "bo", "nodesc"});
-    file.recordDescriptions({std::nullopt, ai, bo, std::nullopt});
+    file.recordDescriptions(
+        {std::nullopt, readerTest::aiType(), readerTest::boType(), std::nullopt});
     file.drivers({"drvVme"});
     return file;
 }
@@ -53,10 +48,6 @@ kymsdr::fileBuilder definitions() {
 kymsdr::fileBuilder withSummary(kymsdr::fileBuilder file) {
     file.summary("site");
     return file;
-}
-
-byteVector aiImage(const std::string& name, double value) {
-    return kymsdr::recordImage(aiSize).name(name).f64(valOffset, value).bytes();
 }
 
 byteVector contentsOf(std::FILE* stream) {
@@ -103,16 +94,6 @@ writeResult writeWith(dbRoot* root, std::FILE* oldStream, std::FILE* newStream =
 
 writeResult write(dbRoot* root, const byteVector& oldFile) {
     return writeWith(root, kymsdr::openStream(oldFile));
-}
-
-std::vector<std::string> namesOf(dbRoot* root, int16_t type) {
-    std::vector<std::string> names;
-    ownedCursor cursor(root);
-    cursor->recTypeIndex = type;
-    for (int32_t s = dbGotoFirstRecord(cursor.get()); s == 0; s = dbGotoNextRecord(cursor.get())) {
-        names.emplace_back(dbCurrentRecordName(cursor.get()));
-    }
-    return names;
 }
 
 TEST(dbWrite, aRootWithoutRecordsWritesThePrefixAlone) {

@@ -2,6 +2,7 @@
 #include "dbHandles.h"
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
+#include "sectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,7 @@ ownedRoot loadFieldTypes() {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "bad", "odd", "holes", "quiet"});
     file.recordDescriptions({std::nullopt, ai, bad, odd, holes, quiet});
-    ownedRoot root = newOwnedRoot();
-    std::FILE* stream = kymsdr::openStream(file.bytes());
-    EXPECT_NE(stream, nullptr);
-    EXPECT_EQ(dbRead(root.get(), stream), 0);
-    (void)std::fclose(stream);
-    return root;
+    return readerTest::loadBuilt(file);
 }
 
 class fields : public ::testing::Test {
@@ -276,10 +272,7 @@ TEST(fieldSearch, everyFieldOfALargeTypeIsFound) {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "wide"});
     file.recordDescriptions({std::nullopt, wide});
-    ownedRoot root = newOwnedRoot();
-    std::FILE* stream = kymsdr::openStream(file.bytes());
-    ASSERT_EQ(dbRead(root.get(), stream), 0);
-    (void)std::fclose(stream);
+    ownedRoot root = readerTest::loadBuilt(file);
     ownedCursor cursor(root.get());
     cursor->recTypeIndex = 1;
     ASSERT_EQ(dbCreateRecord(cursor.get(), "w"), 0);

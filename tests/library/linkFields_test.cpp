@@ -2,13 +2,12 @@
 // with the exact bytes each one changes.
 #include "dbHandles.h"
 #include "kymsdrBuilder.h"
-#include "kymsdrTestIo.h"
 #include "linkValue.h"
+#include "sectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,12 +34,7 @@ ownedRoot loadLinkTypes() {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "broken", "nodesc"});
     file.recordDescriptions({std::nullopt, ai, broken, std::nullopt});
-    ownedRoot root = newOwnedRoot();
-    std::FILE* stream = kymsdr::openStream(file.bytes());
-    EXPECT_NE(stream, nullptr);
-    EXPECT_EQ(dbRead(root.get(), stream), 0);
-    (void)std::fclose(stream);
-    return root;
+    return readerTest::loadBuilt(file);
 }
 
 using linkBytes = std::array<uint8_t, linkValueSize>;

@@ -2,14 +2,13 @@
 // numbers, checks that leave the link alone, and the life of a cursor's form.
 #include "dbHandles.h"
 #include "kymsdrBuilder.h"
-#include "kymsdrTestIo.h"
 #include "linkValue.h"
+#include "sectionTestSupport.h"
 #include "valueSite.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -466,12 +465,7 @@ ownedRoot loadLinkPlaces() {
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "outOnly", "oddInp", "shortInp"});
     file.recordDescriptions({std::nullopt, outOnly, oddInp, shortInp});
-    ownedRoot root = newOwnedRoot();
-    std::FILE* stream = kymsdr::openStream(file.bytes());
-    EXPECT_NE(stream, nullptr);
-    EXPECT_EQ(dbRead(root.get(), stream), 0);
-    (void)std::fclose(stream);
-    return root;
+    return readerTest::loadBuilt(file);
 }
 
 TEST(linkFormPlaces, theFormIsOnOutWithoutInpAndNowhereWithoutALinkValue) {

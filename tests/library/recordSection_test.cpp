@@ -4,6 +4,7 @@
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 #include "linkValue.h"
+#include "sectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,55 +16,27 @@
 
 namespace {
 
+using readerTest::aiImage;
+using readerTest::aiSize;
+using readerTest::boSize;
+using readerTest::namesOf;
+using readerTest::readInto;
+using readerTest::valOffset;
+using readerTest::xOffset;
+
 enum : int16_t { AI = 1, BO = 2, NODESC = 3, SMALL = 4 };
-constexpr int aiSize = 64;
-constexpr int valOffset = 32;
 const std::string source = "../dbStaticLib: ";
 
 using kymsdr::namedField;
 
 kymsdr::fileBuilder definitions() {
-    kymsdr::recordTypeSpec ai{.recSize = aiSize};
-    ai.fields = {namedField("NAME", DBF_STRING, 0, 29),
-                 namedField("VAL", DBF_DOUBLE, valOffset, 8)};
-    ai.fields[1]->initial = kymsdr::initialDouble(1.5);
-    kymsdr::recordTypeSpec bo{.recSize = 48};
-    bo.fields = {namedField("NAME", DBF_STRING, 0, 29), namedField("X", DBF_LONG, 40, 4)};
     kymsdr::recordTypeSpec small{.recSize = 20};
     small.fields = {namedField("NAME", DBF_STRING, 0, 16), namedField("V", DBF_LONG, 16, 4)};
     kymsdr::fileBuilder file;
     file.typeNames({std::nullopt, "ai", "bo", "nodesc", "small"});
-    file.recordDescriptions({std::nullopt, ai, bo, std::nullopt, small});
+    file.recordDescriptions(
+        {std::nullopt, readerTest::aiType(), readerTest::boType(), std::nullopt, small});
     return file;
-}
-
-kymsdr::byteVector aiImage(const std::string& name, double value) {
-    return kymsdr::recordImage(aiSize).name(name).f64(valOffset, value).bytes();
-}
-
-struct readResult {
-    int32_t status;
-    std::vector<std::string> reports;
-};
-
-readResult readInto(dbRoot* root, const kymsdr::fileBuilder& file) {
-    std::FILE* stream = kymsdr::openStream(file.bytes());
-    EXPECT_NE(stream, nullptr);
-    testing::internal::CaptureStderr();
-    const int32_t status = dbRead(root, stream);
-    const auto reports = kymsdr::reportLines(testing::internal::GetCapturedStderr());
-    (void)std::fclose(stream);
-    return {status, reports};
-}
-
-std::vector<std::string> namesOf(dbRoot* root, int16_t type) {
-    std::vector<std::string> names;
-    ownedCursor cursor(root);
-    cursor->recTypeIndex = type;
-    for (int32_t s = dbGotoFirstRecord(cursor.get()); s == 0; s = dbGotoNextRecord(cursor.get())) {
-        names.emplace_back(dbCurrentRecordName(cursor.get()));
-    }
-    return names;
 }
 
 double valueOf(dbRoot* root, const char* name) {
@@ -120,7 +93,7 @@ TEST_F(recordSections, readingAFileTwiceOverwritesEveryRecord) {
 
 TEST_F(recordSections, aNameOfAnotherTypeIsSkipped) {
     auto file = definitions();
-    file.records(BO, 48, {kymsdr::recordImage(48).name("shared").i32(40, 77).bytes()});
+    file.records(BO, boSize, {kymsdr::recordImage(boSize).name("shared").i32(xOffset, 77).bytes()});
     file.records(AI, aiSize, {aiImage("shared", 9), aiImage("own", 1)});
     const auto result = readInto(root.get(), file);
     EXPECT_EQ(result.status, 0);
@@ -132,7 +105,7 @@ TEST_F(recordSections, aNameOfAnotherTypeIsSkipped) {
     ASSERT_EQ(dbLookupRecord(cursor.get(), "shared"), 0);
     EXPECT_EQ(cursor->recTypeIndex, BO);
     int32_t x = 0;
-    std::memcpy(&x, cursor->recNode->data + 40, sizeof x);
+    std::memcpy(&x, cursor->recNode->data + xOffset, sizeof x);
     EXPECT_EQ(x, 77);
 }
 

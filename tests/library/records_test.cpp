@@ -3,11 +3,11 @@
 #include "kymsdrBuilder.h"
 #include "kymsdrTestIo.h"
 #include "linkValue.h"
+#include "sectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
@@ -75,12 +75,7 @@ ownedRoot loadRecordTypes() {
                         kymsdr::devChoiceList{kymsdr::devChoiceSpec{5, "GPIB"}},
                         kymsdr::devChoiceList{std::nullopt, kymsdr::devChoiceSpec{5, "GPIB"}},
                         kymsdr::devChoiceList{kymsdr::devChoiceSpec{5, "GPIB"}}});
-    ownedRoot root = newOwnedRoot();
-    std::FILE* stream = kymsdr::openStream(file.bytes());
-    EXPECT_NE(stream, nullptr);
-    EXPECT_EQ(dbRead(root.get(), stream), 0);
-    (void)std::fclose(stream);
-    return root;
+    return readerTest::loadBuilt(file);
 }
 
 // The names of a type's list, checking the backward links on the way.

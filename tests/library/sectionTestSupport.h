@@ -1,5 +1,6 @@
-// Shared by the reader tests: a read of a built file that captures what the
-// reader reports.
+// Shared by the library tests: a read of a built file that captures what the
+// reader reports, a root loaded from a built file, and the ai and bo record
+// types that the record tests build on.
 #pragma once
 
 #include "dbHandles.h"
@@ -37,6 +38,52 @@ inline readResult readInto(dbRoot* root, const kymsdr::byteVector& bytes) {
 
 inline readResult readInto(dbRoot* root, const kymsdr::fileBuilder& file) {
     return readInto(root, file.bytes());
+}
+
+// A new root holding what file defines; a file the reader refuses fails the
+// test, and so does a stream that cannot be made.
+inline ownedRoot loadBuilt(const kymsdr::fileBuilder& file) {
+    ownedRoot root = newOwnedRoot();
+    const readResult result = readInto(root.get(), file);
+    EXPECT_EQ(result.status, 0) << testing::PrintToString(result.reports);
+    return root;
+}
+
+// ai: NAME and a double VAL, 1.5 unless an image says otherwise; bo: NAME and a
+// long X.
+constexpr int16_t aiSize = 64;
+constexpr int16_t boSize = 48;
+constexpr int16_t valOffset = 32;
+constexpr int16_t xOffset = 40;
+
+inline kymsdr::recordTypeSpec aiType() {
+    kymsdr::recordTypeSpec ai{.recSize = aiSize};
+    ai.fields = {kymsdr::namedField("NAME", DBF_STRING, 0, 29),
+                 kymsdr::namedField("VAL", DBF_DOUBLE, valOffset, 8)};
+    ai.fields[1]->initial = kymsdr::initialDouble(1.5);
+    return ai;
+}
+
+inline kymsdr::recordTypeSpec boType() {
+    kymsdr::recordTypeSpec bo{.recSize = boSize};
+    bo.fields = {kymsdr::namedField("NAME", DBF_STRING, 0, 29),
+                 kymsdr::namedField("X", DBF_LONG, xOffset, 4)};
+    return bo;
+}
+
+inline kymsdr::byteVector aiImage(const std::string& name, double value) {
+    return kymsdr::recordImage(aiSize).name(name).f64(valOffset, value).bytes();
+}
+
+// The names of the records of type, in the cursor's order.
+inline std::vector<std::string> namesOf(dbRoot* root, int16_t type) {
+    std::vector<std::string> names;
+    ownedCursor cursor(root);
+    cursor->recTypeIndex = type;
+    for (int32_t s = dbGotoFirstRecord(cursor.get()); s == 0; s = dbGotoNextRecord(cursor.get())) {
+        names.emplace_back(dbCurrentRecordName(cursor.get()));
+    }
+    return names;
 }
 
 // A report of the library as errPrintf prints it, without the line number.

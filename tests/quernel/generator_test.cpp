@@ -55,6 +55,24 @@ const std::string simsBlock = "\tfield(SIMS,DBF_MENU) {\n"
                               "\t\tmenu(aiSIMS)\n"
                               "\t}\n";
 
+// The common fields of the harness as dbCommon.dbd holds them: NAME and DESC
+// first, FLNK last.
+const std::string nameDescBlocks = "\tfield(NAME,DBF_STRING) {\n"
+                                   "\t\tprompt(\"Record Name\")\n"
+                                   "\t\tspecial(SPC_NOMOD)\n"
+                                   "\t\tsize(29)\n"
+                                   "\t}\n"
+                                   "\tfield(DESC,DBF_STRING) {\n"
+                                   "\t\tprompt(\"Descriptor\")\n"
+                                   "\t\tpromptgroup(GUI_COMMON)\n"
+                                   "\t\tsize(29)\n"
+                                   "\t}\n";
+
+const std::string flnkBlock = "\tfield(FLNK,DBF_FWDLINK) {\n"
+                              "\t\tprompt(\"Forward Process Link\")\n"
+                              "\t\tpromptgroup(GUI_LINKS)\n"
+                              "\t}\n";
+
 kymsdr::fileBuilder aiFile() {
     return oneRecordType("ai", laidOut(withCommonFields({valField(), simsField()})),
                          kymsdr::menuList{kymsdr::textList{"NO", "YES"}});
@@ -108,29 +126,17 @@ TEST_F(quernelRun, dbCommonWritesTheFirstRecordTypesFieldsUpToFlnk) {
     write(file);
     header(aiHeader);
 
+    const std::string pactBlock = "\tfield(PACT,DBF_NOACCESS) {\n"
+                                  "\t\tprompt(\"Record active\")\n"
+                                  "\t\tinterest(1)\n"
+                                  "\t\textra(\"unsigned char\tpact\")\n"
+                                  "\t}\n";
+
     const runResult result = run({"dbCommon", "ai.h", "ai.kymsdr"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(readFile(dir / "dbCommon.dbd"), "\tfield(NAME,DBF_STRING) {\n"
-                                              "\t\tprompt(\"Record Name\")\n"
-                                              "\t\tspecial(SPC_NOMOD)\n"
-                                              "\t\tsize(29)\n"
-                                              "\t}\n"
-                                              "\tfield(DESC,DBF_STRING) {\n"
-                                              "\t\tprompt(\"Descriptor\")\n"
-                                              "\t\tpromptgroup(GUI_COMMON)\n"
-                                              "\t\tsize(29)\n"
-                                              "\t}\n"
-                                              "\tfield(PACT,DBF_NOACCESS) {\n"
-                                              "\t\tprompt(\"Record active\")\n"
-                                              "\t\tinterest(1)\n"
-                                              "\t\textra(\"unsigned char\tpact\")\n"
-                                              "\t}\n"
-                                              "\tfield(FLNK,DBF_FWDLINK) {\n"
-                                              "\t\tprompt(\"Forward Process Link\")\n"
-                                              "\t\tpromptgroup(GUI_LINKS)\n"
-                                              "\t}\n");
+    EXPECT_EQ(readFile(dir / "dbCommon.dbd"), nameDescBlocks + pactBlock + flnkBlock);
     EXPECT_FALSE(fs::exists(dir / "aiRecord.dbd"));
 }
 
@@ -155,25 +161,11 @@ TEST_F(quernelRun, aFlnkLeftOutByTheHeaderScanEndsNothing) {
     fields.push_back(simsField());
     write(oneRecordType("ai", laidOut(fields), kymsdr::menuList{kymsdr::textList{"NO", "YES"}}));
     header(aiHeader);
-    const std::string flnkBlock = "\tfield(FLNK,DBF_FWDLINK) {\n"
-                                  "\t\tprompt(\"Forward Process Link\")\n"
-                                  "\t\tpromptgroup(GUI_LINKS)\n"
-                                  "\t}\n";
 
     runResult result = run({"dbCommon", "ai.h", "ai.kymsdr"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "field FLNK not found in ai.h\n");
-    EXPECT_EQ(readFile(dir / "dbCommon.dbd"), "\tfield(NAME,DBF_STRING) {\n"
-                                              "\t\tprompt(\"Record Name\")\n"
-                                              "\t\tspecial(SPC_NOMOD)\n"
-                                              "\t\tsize(29)\n"
-                                              "\t}\n"
-                                              "\tfield(DESC,DBF_STRING) {\n"
-                                              "\t\tprompt(\"Descriptor\")\n"
-                                              "\t\tpromptgroup(GUI_COMMON)\n"
-                                              "\t\tsize(29)\n"
-                                              "\t}\n" +
-                                                  valBlock + flnkBlock);
+    EXPECT_EQ(readFile(dir / "dbCommon.dbd"), nameDescBlocks + valBlock + flnkBlock);
 
     result = run({"ai", "ai.h", "ai.kymsdr"});
     EXPECT_EQ(result.exitStatus, 0);

@@ -20,7 +20,7 @@ namespace {
 
 namespace layout = linkLayout;
 
-constexpr int LINK_TYPE_COUNT = 16;
+constexpr int linkTypeCount = 16;
 constexpr const char* NOT_A_NUMBER = "Illegal. Must be number";
 
 // How a line shows its member and stores its text.
@@ -127,8 +127,8 @@ constexpr formLine vxiLines[] = {flagLine(layout::vxi::addressing, lineKind::dyn
                                  textLine(layout::vxi::parm)};
 
 // The forms by link type; the unassigned codes, DB_LINK and CA_LINK have no lines.
-constexpr std::array<formTable, LINK_TYPE_COUNT> linkForms = [] {
-    std::array<formTable, LINK_TYPE_COUNT> forms{};
+constexpr std::array<formTable, linkTypeCount> linkForms = [] {
+    std::array<formTable, linkTypeCount> forms{};
     forms[CONSTANT] = formOf(constantPrompts, constantLines);
     forms[PV_LINK] = formOf(pvPrompts, pvLines);
     forms[VME_IO] = formOf(vmePrompts, vmeLines);
@@ -165,7 +165,7 @@ static_assert(FORMAT_REAL_SIZE <= LINK_FORM_TEXT_SIZE);
 // The form of a link type code; an empty one for codes outside the table.
 const formTable& formFor(uint32_t linkType) {
     static constexpr formTable none{};
-    return linkType < LINK_TYPE_COUNT ? linkForms[linkType] : none;
+    return linkType < linkTypeCount ? linkForms[linkType] : none;
 }
 
 uint32_t linkTypeOf(const uint8_t* link) {
