@@ -45,27 +45,29 @@ struct checker {
         }
     }
 
-    void value(const asciiValue& value) const {
-        const std::size_t offset = offsetOf(value.position, false);
-        const std::size_t start = offset + (value.quoted ? 1 : 0);
-        if (value.text.data() != text.data() + start || start + value.text.size() > text.size() ||
-            (value.quoted && text[offset] != '"') || (!value.quoted && value.text.empty())) {
+    void value(const asciiValue& written) const {
+        const std::size_t offset = offsetOf(written.position(), false);
+        const bool quoted = written.quoted();
+        const std::string_view bytes = written.text();
+        const std::size_t start = offset + (quoted ? 1 : 0);
+        if (bytes.data() != text.data() + start || start + bytes.size() > text.size() ||
+            (quoted && text[offset] != '"') || (!quoted && bytes.empty())) {
             std::abort();
         }
         std::string plain;
-        for (std::size_t at = 0; at < value.text.size(); ++at) {
-            if (value.text[at] == '\n' || (!value.quoted && value.text[at] == '\\')) {
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            if (bytes[at] == '\n' || (!quoted && bytes[at] == '\\')) {
                 std::abort();
             }
-            if (value.quoted && value.text[at] == '\\') {
+            if (quoted && bytes[at] == '\\') {
                 ++at;
-                if (at == value.text.size()) {
+                if (at == bytes.size()) {
                     std::abort();
                 }
             }
-            plain += value.text[at];
+            plain += bytes[at];
         }
-        if (plain != value.value) {
+        if (plain != written.value()) {
             std::abort();
         }
     }
