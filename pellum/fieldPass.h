@@ -16,11 +16,10 @@
 // It stops before anything else (a form feed or a NUL, a keyword, a word
 // that runs into the end of the held text and so needs a refill, a failed
 // write), and after the field name that ends a record's first field, and
-// leaves that to
-// the token scanner and the grammar. What it takes stands exactly for the
-// tokens it covers: the parser would have shifted and reduced them to the
-// same output, and the scanner's position and line count are where they
-// would have been.
+// leaves that to the token scanner and the grammar. What it takes stands
+// exactly for the tokens it covers: the parser would have shifted and
+// reduced them to the same output, and the scanner's position and line
+// count are where they would have been.
 #pragma once
 
 #include "reportIo.h"
