@@ -68,7 +68,7 @@ class fieldLineWriter {
     // field line completed by a field line started in it.
     struct runCursor {
         char* out;             // where the next byte goes
-        const char* fieldText; // where the text of the field being read starts
+        const char* lineStart; // where the line of the field being read starts
         unsigned laterWord;    // 1 when the field text so far is not empty
     };
     runCursor beginRuns(std::size_t room);
@@ -79,7 +79,7 @@ class fieldLineWriter {
 
   private:
     outputBuffer& output_;
-    std::size_t fieldTextStart_ = 0; // pending bytes before the field text
+    bool laterWord_ = false; // the field text so far is not empty
 };
 
 // Takes field lines and value words from the scanner's position on, as
