@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class parseStack {
     explicit parseStack(byteSink& errors) : errors_(errors) {}
 
     grammar::parserState state() const { return states_[top_]; }
+    // Every state from the bottom up.
+    std::span<const grammar::parserState> states() const { return {states_.data(), top_ + 1}; }
     // The state `depth` entries below the current one.
     grammar::parserState stateBelow(std::size_t depth) const { return states_[top_ - depth]; }
     // The value of the current entry, for the text of the token just shifted.
