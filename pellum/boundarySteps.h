@@ -50,8 +50,10 @@ class boundarySteps {
     bool usualRecordBoundary(const recordBoundary& boundary);
 
   private:
-    bool endRecord();
-    bool startFirstField(std::string_view fieldName);
+    // Parts of every record's boundary, inlined where they are taken so
+    // that the steps cost no more than rewriting the stack by hand.
+    [[gnu::always_inline]] inline bool endRecord();
+    [[gnu::always_inline]] inline bool startFirstField(std::string_view fieldName);
 
     parseStack& stack_;
     reportScanner& scanner_;
