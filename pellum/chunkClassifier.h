@@ -61,7 +61,6 @@ template <unsigned width, bool portable, typename lanes> std::uint64_t laneBits(
 }
 
 // Printable ASCII but '"', '\' and '`', and every byte from 128 on.
-// Printable ASCII but '"', '\\' and '`', and every byte from 128 on.
 constexpr bool isWordCharacter(unsigned char code) {
     return code > ' ' && code != '"' && code != '\\' && code != '`' && code != 127;
 }

@@ -113,13 +113,13 @@ void fieldLineWriter::startField(std::string_view fieldName, bool fromHeldText) 
     copyText(output_.reserve(fieldName.size()), fieldName.data(), fieldName.size(), fromHeldText);
     output_.advance(fieldName.size());
     output_.append(",\"");
-    fieldTextStart_ = output_.pendingSize();
+    laterWord_ = false;
 }
 
 void fieldLineWriter::addValueWord(std::string_view word, bool mayHoldLinkOption,
                                    bool fromHeldText) {
     const linkOptionDots option = mayHoldLinkOption ? findLinkOption(word) : linkOptionDots{};
-    const bool blank = !option.found() && output_.pendingSize() != fieldTextStart_;
+    const bool blank = !option.found() && laterWord_;
     // The blank is always stored and kept only when wanted: the word
     // overwrites it otherwise.
     char* text = output_.reserve(word.size() + 1);
@@ -131,15 +131,17 @@ void fieldLineWriter::addValueWord(std::string_view word, bool mayHoldLinkOption
         text[option.secondDot] = ' ';
     }
     output_.advance(word.size() + (blank ? 1 : 0));
+    laterWord_ = laterWord_ || !word.empty();
 }
 
 void fieldLineWriter::addPlainWords(const char* words, std::size_t size) {
-    const bool blank = output_.pendingSize() != fieldTextStart_;
+    const bool blank = laterWord_;
     char* text = output_.reserve(size + 1);
     *text = ' ';
     text += blank ? 1 : 0;
     copyText(text, words, size, true);
     output_.advance(size + (blank ? 1 : 0));
+    laterWord_ = laterWord_ || size != 0;
 }
 
 void fieldLineWriter::endField() {
@@ -148,26 +150,16 @@ void fieldLineWriter::endField() {
 }
 
 fieldLineWriter::runCursor fieldLineWriter::beginRuns(std::size_t room) {
+    // Everything before the line of the field being read is committed.
     char* out = output_.reserve(room);
-    const char* pending = output_.pendingStart();
-    const char* fieldText = pending + fieldTextStart_;
-    return {out, fieldText, static_cast<unsigned>(out != fieldText)};
+    return {out, output_.pendingStart(), static_cast<unsigned>(laterWord_)};
 }
 
 void fieldLineWriter::endRuns(const runCursor& cursor) {
     output_.advanceTo(cursor.out);
-    const char* pending = output_.pendingStart();
-    if (cursor.fieldText != pending + fieldTextStart_) {
-        // A field line was started: everything before it is complete. Its
-        // name holds no '(', so the one before the name is that of its
-        // "\t\tfield(", which starts the line.
-        const char* name = cursor.fieldText - 2; // after the name: ",\""
-        while (name[-1] != '(') {
-            --name;
-        }
-        output_.commitTo(name - fieldLineStart.size());
-    }
-    fieldTextStart_ = static_cast<std::size_t>(cursor.fieldText - output_.pendingStart());
+    // Every field line before the one being read is complete.
+    output_.commitTo(cursor.lineStart);
+    laterWord_ = cursor.laterWord != 0;
 }
 
 namespace {
@@ -203,13 +195,14 @@ const char* choose(unsigned yes, const char* then, const char* otherwise) {
     const std::size_t kind = std::size_t{2} * isFieldName + cursor.laterWord;
     std::memcpy(cursor.out, separations[kind], sizeof separations[kind]);
     char* text = cursor.out + separationSizes[kind];
+    // A field name's line starts with the end of the separation.
+    cursor.lineStart = choose(isFieldName, text - fieldLineStart.size(), cursor.lineStart);
     copyHeldText(text, run, size);
     text += size;
     // After a field name its text opens; stored always, kept when wanted.
     text[0] = ',';
     text[1] = '"';
     text += std::size_t{2} * isFieldName;
-    cursor.fieldText = choose(isFieldName, text, cursor.fieldText);
     cursor.out = text;
     // A run of plain words is never empty; a field's text opens empty.
     cursor.laterWord = isFieldName ^ 1;

@@ -16,11 +16,10 @@
 // It stops before anything else (a form feed or a NUL, a keyword, a word
 // that runs into the end of the held text and so needs a refill, a failed
 // write), and after the field name that ends a record's first field, and
-// leaves that to
-// the token scanner and the grammar. What it takes stands exactly for the
-// tokens it covers: the parser would have shifted and reduced them to the
-// same output, and the scanner's position and line count are where they
-// would have been.
+// leaves that to the token scanner and the grammar. What it takes stands
+// exactly for the tokens it covers: the parser would have shifted and
+// reduced them to the same output, and the scanner's position and line
+// count are where they would have been.
 #pragma once
 
 #include "reportIo.h"
@@ -69,7 +68,7 @@ class fieldLineWriter {
     // field line completed by a field line started in it.
     struct runCursor {
         char* out;             // where the next byte goes
-        const char* fieldText; // where the text of the field being read starts
+        const char* lineStart; // where the line of the field being read starts
         unsigned laterWord;    // 1 when the field text so far is not empty
     };
     runCursor beginRuns(std::size_t room);
@@ -80,7 +79,7 @@ class fieldLineWriter {
 
   private:
     outputBuffer& output_;
-    std::size_t fieldTextStart_ = 0; // pending bytes before the field text
+    bool laterWord_ = false; // the field text so far is not empty
 };
 
 // Takes field lines and value words from the scanner's position on, as

@@ -4,14 +4,15 @@
 # baseline commit, and compares standard output, standard error and exit
 # status byte for byte.
 #   bash bench/pellum/compare.sh BUILD_DIR FILE|DIRECTORY...
-# BASELINE picks the commit (default 1bcbcb1). A fuzz seed's first byte only
+# BASELINE picks the commit (default 1bcbcb1), or BASELINE_PROGRAM names a
+# baseline converter built elsewhere. A fuzz seed's first byte only
 # chooses how the fuzz target cuts its reads; the file is converted whole.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$1
 shift
 pellum=$build/pellum/pellum
-baseline=$(bash bench/pellum/baseline.sh "$build" "${BASELINE:-1bcbcb1}")
+baseline=${BASELINE_PROGRAM:-$(bash bench/pellum/baseline.sh "$build" "${BASELINE:-1bcbcb1}")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 checked=0
