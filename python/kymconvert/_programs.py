@@ -12,7 +12,7 @@ import dataclasses
 import os
 from typing import Dict, Optional, Tuple, Union
 
-from . import _kymconvert
+from . import _kymconvert  # type: ignore[attr-defined]  # compiled, typed in __init__.pyi
 
 StrPath = Union[str, "os.PathLike[str]"]
 Definition = Union[StrPath, bytes, bytearray, memoryview]
