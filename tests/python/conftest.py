@@ -15,7 +15,7 @@ def _place(name: str) -> pathlib.Path:
     value = os.environ.get(name)
     if not value:
         pytest.skip(f"{name} is not set: run the tests through ctest")
-    return pathlib.Path(value)
+    return pathlib.Path(value).resolve()
 
 
 @pytest.fixture(scope="session")
