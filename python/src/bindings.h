@@ -90,8 +90,8 @@ struct fieldInfo {
     int16_t hexBase = 0;
     int16_t interest = 0;
     int16_t accessLevel = 0;
-    std::string initial;            // the 8 bytes of the initial value
-    std::optional<menuInfo> menu;   // the menu of a menu field
+    std::string initial;          // the 8 bytes of the initial value
+    std::optional<menuInfo> menu; // the menu of a menu field
 };
 
 // A record of a root.

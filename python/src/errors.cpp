@@ -30,6 +30,8 @@ std::string statusText(int32_t status) {
 }
 
 void bindErrors(py::module_& /*module*/) {
+    // pybind11's translators take the exception by value.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     py::register_exception_translator([](std::exception_ptr pending) {
         try {
             if (pending) {
@@ -39,12 +41,11 @@ void bindErrors(py::module_& /*module*/) {
             raiseTyped("GoneError", py::make_tuple(error.what()));
         } catch (const readError& error) {
             const std::string name = statusName(error.status);
-            raiseTyped("ReadError",
-                       py::make_tuple(error.what(), error.status,
-                                      name.empty() ? py::none() : py::cast(name),
-                                      optionalObject(error.sectionType),
-                                      optionalObject(error.sectionIndex),
-                                      optionalObject(error.offset), error.report));
+            raiseTyped("ReadError", py::make_tuple(error.what(), error.status,
+                                                   name.empty() ? py::none() : py::cast(name),
+                                                   optionalObject(error.sectionType),
+                                                   optionalObject(error.sectionIndex),
+                                                   optionalObject(error.offset), error.report));
         } catch (const writeError& error) {
             raiseTyped("WriteError", py::make_tuple(error.what(), error.report));
         }

@@ -23,11 +23,11 @@ class readError : public std::runtime_error {
     readError(const std::string& message, int32_t status, std::string report)
         : std::runtime_error(message), status(status), report(std::move(report)) {}
 
-    int32_t status;                     // the reader's status
-    std::string report;                 // what the reader printed
-    std::optional<int> sectionType;     // type of the refused section, when known
-    std::optional<int> sectionIndex;    // its place among the file's sections
-    std::optional<int64_t> offset;      // byte of the file where the problem lies
+    int32_t status;                  // the reader's status
+    std::string report;              // what the reader printed
+    std::optional<int> sectionType;  // type of the refused section, when known
+    std::optional<int> sectionIndex; // its place among the file's sections
+    std::optional<int64_t> offset;   // byte of the file where the problem lies
 };
 
 // dbWrite failed, or its output could not be completed.

@@ -285,9 +285,10 @@ void bindModel(py::module_& /*module*/, moduleClasses& classes) {
                             menus.emplace_back();
                             continue;
                         }
-                        menus.emplace_back(menuOf(*all[index], index < GLOBAL_MENU_COUNT
-                                                                   ? optionalText(globalMenuNames[index])
-                                                                   : std::nullopt));
+                        menus.emplace_back(
+                            menuOf(*all[index], index < GLOBAL_MENU_COUNT
+                                                    ? optionalText(globalMenuNames[index])
+                                                    : std::nullopt));
                     }
                 }
                 return menus;
@@ -342,8 +343,7 @@ void bindModel(py::module_& /*module*/, moduleClasses& classes) {
             },
             "The text of the file's summary section, or None.");
 
-    classes.recordType
-        .def_property_readonly("name", &typeName, "The record type's name.")
+    classes.recordType.def_property_readonly("name", &typeName, "The record type's name.")
         .def_readonly("index", &recordTypeRef::index, "The record type index (1 and up).")
         .def_property_readonly(
             "record_size",
@@ -379,8 +379,8 @@ void bindModel(py::module_& /*module*/, moduleClasses& classes) {
         .def(
             "__hash__",
             [](const recordTypeRef& type) {
-                return py::hash(py::make_tuple(reinterpret_cast<uintptr_t>(type.handle.get()),
-                                               type.index));
+                return py::hash(
+                    py::make_tuple(reinterpret_cast<uintptr_t>(type.handle.get()), type.index));
             },
             "A hash agreeing with ==.")
         .def(
@@ -390,8 +390,9 @@ void bindModel(py::module_& /*module*/, moduleClasses& classes) {
             },
             "The record type's name in angle brackets.");
 
-    classes.field.def_readonly("record_type", &fieldInfo::recordType,
-                               "Name of the record type the field belongs to.")
+    classes.field
+        .def_readonly("record_type", &fieldInfo::recordType,
+                      "Name of the record type the field belongs to.")
         .def_readonly("index", &fieldInfo::index, "Field index within the record type.")
         .def_readonly("name", &fieldInfo::name, "The field's name, without blank padding.")
         .def_readonly("prompt", &fieldInfo::prompt, "The prompt text.")
@@ -425,9 +426,8 @@ void bindModel(py::module_& /*module*/, moduleClasses& classes) {
             "__repr__",
             [](const fieldInfo& field) {
                 const char* type = fieldTypeCodeName(field.fieldType);
-                return modelText{"<Field " + field.recordType.bytes + "." + field.name.bytes +
-                                 " " + (type != nullptr ? type : std::to_string(field.fieldType)) +
-                                 ">"};
+                return modelText{"<Field " + field.recordType.bytes + "." + field.name.bytes + " " +
+                                 (type != nullptr ? type : std::to_string(field.fieldType)) + ">"};
             },
             "Record type, name and field type.");
 
@@ -439,8 +439,7 @@ void bindModel(py::module_& /*module*/, moduleClasses& classes) {
             "The number of choices.")
         .def("__getitem__", &menuChoice, py::arg("index"), "The choice text at that index.")
         .def(
-            "__iter__",
-            [](const menuInfo& menu) { return py::iter(py::cast(menu.choices)); },
+            "__iter__", [](const menuInfo& menu) { return py::iter(py::cast(menu.choices)); },
             "The choice texts in index order.")
         .def(
             "__repr__",
@@ -456,7 +455,9 @@ void bindModel(py::module_& /*module*/, moduleClasses& classes) {
                       "The link type an INP or OUT link takes with this device.")
         .def_property_readonly(
             "link_type_name",
-            [](const deviceChoiceInfo& choice) { return optionalText(linkTypeName(choice.linkType)); },
+            [](const deviceChoiceInfo& choice) {
+                return optionalText(linkTypeName(choice.linkType));
+            },
             "The link type's name (\"VME_IO\"), or None for a code without one.")
         .def_readonly("support", &deviceChoiceInfo::support,
                       "The device support module of the choice, or None.")

@@ -115,8 +115,8 @@ std::tuple<int, modelText> runReport(std::vector<std::string> arguments, int rep
 } // namespace
 
 void bindPrograms(py::module_& module) {
-    module.def("_run_tool", &runTool, py::arg("tool"), py::arg("arguments"),
-               py::arg("output_dir"), py::arg("definition"),
+    module.def("_run_tool", &runTool, py::arg("tool"), py::arg("arguments"), py::arg("output_dir"),
+               py::arg("definition"),
                "Runs darrow, tobrin, mevask or quernel with `arguments` (argv[0] the "
                "program's name), its outputs made in `output_dir`, the definition file "
                "read from `definition` when given. Returns (status, stdout, stderr).");

@@ -152,7 +152,8 @@ std::shared_ptr<rootHandle> readBytes(const py::buffer& data) {
             throw std::bad_alloc();
         }
         const auto* first = static_cast<const uint8_t*>(view.ptr);
-        outcome = readStream(stream.get(), [&] { return std::vector<uint8_t>(first, first + size); });
+        outcome =
+            readStream(stream.get(), [&] { return std::vector<uint8_t>(first, first + size); });
     }
     return rootOf(std::move(outcome));
 }
@@ -247,8 +248,7 @@ void bindReadWrite(py::module_& module, moduleClasses& classes) {
              "Raises WriteError when the writer fails (nothing is left at `path`), "
              "OSError when the file cannot be made.")
         .def(
-            "to_bytes",
-            [](rootHandle& handle) { return py::bytes(writeMemory(handle)); },
+            "to_bytes", [](rootHandle& handle) { return py::bytes(writeMemory(handle)); },
             "The binary definition file that write() would write, as bytes.")
         .def("close", &rootHandle::close,
              "Releases the root and everything in it now. Objects that refer into it "
@@ -261,6 +261,5 @@ void bindReadWrite(py::module_& module, moduleClasses& classes) {
             "__exit__",
             [](rootHandle& handle, const py::object& /*type*/, const py::object& /*value*/,
                const py::object& /*traceback*/) { handle.close(); },
-            py::arg("exc_type"), py::arg("exc_value"), py::arg("traceback"),
-            "Closes the root.");
+            py::arg("exc_type"), py::arg("exc_value"), py::arg("traceback"), "Closes the root.");
 }

@@ -94,7 +94,8 @@ void storeText(ownedCursor& cursor, const modelText& text) {
         throw py::value_error("field " + fieldName(*cursor->fldDes) +
                               " holds the record's name: rename the record instead");
     }
-    if (const char* reason = dbCheckFieldText(cursor.get(), text.bytes.c_str()); reason != nullptr) {
+    if (const char* reason = dbCheckFieldText(cursor.get(), text.bytes.c_str());
+        reason != nullptr) {
         throw py::value_error(reason);
     }
     // The whole record, since a device choice may also change the INP or OUT link.
@@ -149,8 +150,7 @@ recordRef createRecord(const std::shared_ptr<rootHandle>& handle, rootHandle::us
 struct recordView {
     rootHandle::use use;
     ownedCursor cursor;
-    explicit recordView(const recordRef& record)
-        : use(*record.handle), cursor(use.root()) {
+    explicit recordView(const recordRef& record) : use(*record.handle), cursor(use.root()) {
         placeOn(cursor, use.node(*record.token));
     }
 };
@@ -393,9 +393,7 @@ void bindRecords(py::module_& /*module*/, moduleClasses& classes) {
         .def("__eq__", &sameRecord, py::arg("other"), "The same record.")
         .def(
             "__hash__",
-            [](const recordRef& record) {
-                return std::hash<const void*>()(record.token.get());
-            },
+            [](const recordRef& record) { return std::hash<const void*>()(record.token.get()); },
             "A hash agreeing with ==.")
         .def(
             "__repr__",
