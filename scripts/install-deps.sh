@@ -12,6 +12,12 @@ command -v clang-tidy >/dev/null || need+=(clang-tidy)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 command -v python3 >/dev/null || need+=(python3)
+# The Python module and its tests, for Debian's /usr/bin/python3 (another
+# python3 first on the path does not see Debian's packages).
+[ -e /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+[ -n "$(ls /usr/include/python3*/Python.h 2>/dev/null)" ] || need+=(python3-dev)
+/usr/bin/python3 -c 'import pytest' 2>/dev/null || need+=(python3-pytest)
+/usr/bin/python3 -c 'import mypy.stubtest' 2>/dev/null || need+=(python3-mypy)
 # The migration program and the inspector: their options and their JSON.
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 [ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
