@@ -9,6 +9,11 @@ option(KYM_WERROR "Treat compiler warnings as errors" OFF)
 # ISO C++, not the compiler's dialect, for every target.
 set(CMAKE_CXX_EXTENSIONS OFF)
 
+# Position-independent code for the whole tree, so that the libraries can be
+# linked into a shared object (the Python module); the support layer's
+# thread-local report stream needs it there.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
 add_library(kym_options INTERFACE)
 target_compile_features(kym_options INTERFACE cxx_std_20)
 target_compile_options(kym_options INTERFACE -Wall -Wextra $<$<BOOL:${KYM_WERROR}>:-Werror>)

@@ -1,8 +1,8 @@
 # `cpack -G DEB` (or plain `cpack`) in the build folder makes
 # kymconvert_<version>_<architecture>.deb from what `cmake --install` installs,
 # under /usr: the programs, their manual pages, the library with its headers,
-# CMake package and pkg-config file, and the changelog and copyright file that
-# a Debian package carries (cmake/debian/).
+# CMake package and pkg-config file, the Python module, and the changelog and
+# copyright file that a Debian package carries (cmake/debian/).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kymconvert)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -39,6 +39,17 @@ package and a pkg-config file, for programs of a site's own.")
 # The dependencies are those of the programs' shared libraries, with the
 # versions their symbols need, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python module is built for one version of the interpreter (its file
+# name carries that version's ABI), so the package needs exactly that one.
+if(KYM_PYTHON)
+  math(EXPR KYM_PYTHON_NEXT_MINOR "${Python_VERSION_MINOR} + 1")
+  set(KYM_PYTHON_VERSION ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR})
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${KYM_PYTHON_VERSION}), python3 (<< ${Python_VERSION_MAJOR}.${KYM_PYTHON_NEXT_MINOR})")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+
+The Python module kymconvert gives the library and the programs to scripts.")
+endif()
 
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/finishStaging.cmake)
 # A native package: its version is the project's, and the changelog's latest

@@ -185,6 +185,15 @@ debian() {
     fail "the packaged pellum converts the sample report differently"
   checkMigration "$scratch/packaged"
 
+  # The packaged Python module imports and reads the sample site.
+  if [ -n "${PYTHON:-}" ]; then
+    local packages
+    packages=$(dirname "$(find "$root" -type d -name kymconvert -path '*/dist-packages/*')")
+    PYTHONPATH=$packages "$PYTHON" -c 'import kymconvert, sys
+with kymconvert.read(sys.argv[1]) as root: assert root.record_types()' "$SAMPLE" ||
+      fail "the packaged Python module does not read the sample site"
+  fi
+
   # The packaged library and headers build a program too, wherever unpacked.
   if command -v pkg-config >/dev/null; then
     buildWithPkgConfig "$(dirname "$(find "$root" -name kymconvert.pc)")" "$scratch/listRecordTypes"
