@@ -5,8 +5,8 @@
 // the cursor alone. A root without record type names has no record types:
 // lookups and walks find none and the count is 0.
 #include "dbStaticLib.h"
-#include "model/recordStore.h"
 #include "dbStaticSource.h"
+#include "model/recordStore.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 // dbFieldValueAddress, gives one only when the whole value lies inside the
 // record's data; a field outside it is selected without a value (fieldData null).
 #include "dbStaticLib.h"
+#include "dbStaticSource.h"
 #include "linkValue.h"
 #include "model/recordStore.h"
-#include "dbStaticSource.h"
 
 #include <algorithm>
 #include <cstdio>

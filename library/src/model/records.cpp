@@ -11,9 +11,9 @@
 // when it does not fit the record type's size (S_dbStatic_nameTooLong), so a
 // record type without data (recSize below 1) has no records.
 #include "dbHandles.h"
+#include "dbStaticSource.h"
 #include "linkValue.h"
 #include "model/recordStore.h"
-#include "dbStaticSource.h"
 
 #include <cstring>
 

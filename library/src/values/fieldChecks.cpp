@@ -5,10 +5,10 @@
 // ranges, base 0), so the two differ only where the range checks say: "300"
 // is refused for a DBF_CHAR that the store would cut to 44.
 #include "dbStaticLib.h"
-#include "values/fieldValue.h"
 #include "linkValue.h"
-#include "values/numberParse.h"
 #include "postfix.h"
+#include "values/fieldValue.h"
+#include "values/numberParse.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,8 +8,8 @@
 // the buffer.
 #include "cvtNumbers.h"
 #include "dbStaticLib.h"
-#include "values/fieldValue.h"
 #include "linkValue.h"
+#include "values/fieldValue.h"
 
 #include <cstdarg>
 #include <cstdio>

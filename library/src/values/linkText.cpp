@@ -25,8 +25,8 @@
 // cannot be read leaves its member as it was, 8-bit members too. A parameter
 // is cut to what its member holds.
 #include "values/linkText.h"
-#include "linkValue.h"
 #include "dbStaticSource.h"
+#include "linkValue.h"
 
 #include <algorithm>
 #include <cctype>

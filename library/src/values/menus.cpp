@@ -6,8 +6,8 @@
 // for a record type's own menus and device choices. A stored index always fits
 // the field's 16 bits: a menu with more choices than that cannot be chosen past
 // the 65536th.
-#include "values/fieldValue.h"
 #include "dbStaticSource.h"
+#include "values/fieldValue.h"
 
 #include <cstring>
 #include <limits>

@@ -9,11 +9,11 @@
 // and then cut to the field's width, as the definition files' own tools did;
 // link texts are read in linkText.cpp.
 #include "dbStaticLib.h"
+#include "linkValue.h"
+#include "postfix.h"
 #include "values/fieldValue.h"
 #include "values/linkText.h"
-#include "linkValue.h"
 #include "values/numberParse.h"
-#include "postfix.h"
 
 #include <algorithm>
 #include <cstdlib>

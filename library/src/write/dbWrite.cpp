@@ -18,8 +18,8 @@
 // checked, the final flush included: a file that was not wholly written is a
 // failure, never a success.
 #include "dbHandles.h"
-#include "model/recordStore.h"
 #include "dbStaticSource.h"
+#include "model/recordStore.h"
 
 #include <algorithm>
 #include <cerrno>
