@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
                               });
     const std::string directory = argv[1];
     for (const auto& [name, report] : seeds) {
-        std::ofstream out(directory + '/' + name, std::ios::binary);
+        std::string path = directory;
+        path += '/';
+        path += name;
+        std::ofstream out(path, std::ios::binary);
         out << report;
         if (!out) {
             (void)std::fprintf(stderr, "cannot write seed %s\n", name.c_str());
