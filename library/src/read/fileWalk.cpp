@@ -224,12 +224,12 @@ void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
     auto aside = std::make_unique<setAsideMember<Member>>();
     aside->body = std::move(body);
     sectionReader reader(aside->body, section.type);
-    aside->member = section.decode(reader, root_);
-    if (!aside->member) {
-        const sectionProblem found = reader.problem();
-        problem(inBody(found), "in this discarded section: " + found.message);
+    decoded<std::unique_ptr<Member>> member = section.decode(reader, root_);
+    if (!member) {
+        problem(inBody(member.problem()), "in this discarded section: " + member.problem().message);
         return;
     }
+    aside->member = member.take();
     current().contents = static_cast<const Member*>(aside->member.get());
     walk_.setAside.push_back(std::move(aside));
 }
