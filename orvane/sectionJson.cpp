@@ -156,45 +156,43 @@ json namedTablesJson(const valTableList& list) {
     return json{{"kind", "namedTables"}, {"count", list.count}, {"tables", tables}};
 }
 
+json recordsJson(const dbRecordSectionFacts& facts, const recTypeTable* names) {
+    const size_t slot =
+        facts.recTypeIndex >= 0 ? static_cast<size_t>(facts.recTypeIndex) : SIZE_MAX;
+    return json{{"kind", "records"},
+                {"recordType", slotJson(slot, names)},
+                {"recSize", facts.recSize},
+                {"images", facts.images},
+                {"records", facts.records}};
+}
+
 json contentsJson(const dbSectionReport& section) {
     const recTypeTable* names = section.typeNames;
     return std::visit(
-        [&](const auto& held) -> json {
-            using held_t = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<held_t, const recTypeTable*>) {
+        overloads{
+            [](std::monostate) -> json { return nullptr; }, // nothing usable to show
+            [](const recTypeTable* held) -> json {
                 return json{{"kind", "recordTypeNames"},
                             {"count", held->count},
                             {"names", textsJson(held->names)}};
-            } else if constexpr (std::is_same_v<held_t, const recDesTable*>) {
-                return descriptionsJson(*held, names);
-            } else if constexpr (std::is_same_v<held_t, const globalMenuTable*>) {
-                return globalMenusJson(*held);
-            } else if constexpr (std::is_same_v<held_t, const choiceList*>) {
+            },
+            [&](const recDesTable* held) -> json { return descriptionsJson(*held, names); },
+            [](const globalMenuTable* held) -> json { return globalMenusJson(*held); },
+            [](const choiceList* held) -> json {
                 return json{{"kind", "conversionMenu"}, {"choices", choicesJson(*held)}};
-            } else if constexpr (std::is_same_v<held_t, const recMenusTable*>) {
-                return recordMenusJson(*held, names);
-            } else if constexpr (std::is_same_v<held_t, const devMenuTable*>) {
-                return deviceChoicesJson(*held, names);
-            } else if constexpr (std::is_same_v<held_t, const devSupTable*>) {
-                return deviceSupportJson(*held, names);
-            } else if constexpr (std::is_same_v<held_t, const valTableList*>) {
-                return namedTablesJson(*held);
-            } else if constexpr (std::is_same_v<held_t, const driverTable*>) {
+            },
+            [&](const recMenusTable* held) -> json { return recordMenusJson(*held, names); },
+            [&](const devMenuTable* held) -> json { return deviceChoicesJson(*held, names); },
+            [&](const devSupTable* held) -> json { return deviceSupportJson(*held, names); },
+            [](const valTableList* held) -> json { return namedTablesJson(*held); },
+            [](const driverTable* held) -> json {
                 return json{
                     {"kind", "drivers"}, {"count", held->count}, {"names", textsJson(held->names)}};
-            } else if constexpr (std::is_same_v<held_t, dbSummaryText>) {
+            },
+            [](const dbSummaryText& held) -> json {
                 return json{{"kind", "summary"}, {"text", fileText(held.text)}};
-            } else if constexpr (std::is_same_v<held_t, dbRecordSectionFacts>) {
-                const size_t slot =
-                    held.recTypeIndex >= 0 ? static_cast<size_t>(held.recTypeIndex) : SIZE_MAX;
-                return json{{"kind", "records"},
-                            {"recordType", slotJson(slot, names)},
-                            {"recSize", held.recSize},
-                            {"images", held.images},
-                            {"records", held.records}};
-            } else {
-                return nullptr;
-            }
+            },
+            [&](const dbRecordSectionFacts& held) -> json { return recordsJson(held, names); },
         },
         section.contents);
 }

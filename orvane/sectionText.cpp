@@ -7,8 +7,9 @@
 
 namespace {
 
-// Appends printf-formatted text.
-class textSink {
+// Writes the lines of a text view: printf-formatted, indented two blanks per
+// level.
+class viewWriter {
   public:
     void line(int indent, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // A line that ends with a quoted text of any length.
@@ -24,7 +25,7 @@ class textSink {
     std::string text_;
 };
 
-void textSink::line(int indent, const char* format, ...) {
+void viewWriter::line(int indent, const char* format, ...) {
     text_.append(static_cast<size_t>(indent) * 2, ' ');
     va_list arguments;
     va_start(arguments, format);
@@ -55,7 +56,7 @@ std::string slotLabel(const char* what, const recTypeTable* names, size_t slot) 
     return label;
 }
 
-void choices(textSink& out, int indent, const choiceList& menu) {
+void choices(viewWriter& out, int indent, const choiceList& menu) {
     for (size_t j = 0; j < menu.choices.size(); ++j) {
         if (menu.choices[j] == nullptr) {
             out.line(indent, "%zu (empty)", j);
@@ -86,7 +87,7 @@ std::string menuWords(const fldDes& field) {
     return "";
 }
 
-void typeNames(textSink& out, const recTypeTable& table) {
+void typeNames(viewWriter& out, const recTypeTable& table) {
     out.line(1, "record type names: %d slots", table.count);
     for (size_t i = 0; i < table.names.size(); ++i) {
         if (table.names[i] != nullptr) {
@@ -95,7 +96,7 @@ void typeNames(textSink& out, const recTypeTable& table) {
     }
 }
 
-void field(textSink& out, size_t k, const fldDes* des) {
+void field(viewWriter& out, size_t k, const fldDes* des) {
     if (des == nullptr) {
         out.line(3, "field %zu (no description)", k);
         return;
@@ -109,7 +110,7 @@ void field(textSink& out, size_t k, const fldDes* des) {
     out.lineWithText(3, std::string(head) + "prompt ", des->prompt);
 }
 
-void descriptions(textSink& out, const recDesTable& table, const recTypeTable* names) {
+void descriptions(viewWriter& out, const recDesTable& table, const recTypeTable* names) {
     out.line(1, "record descriptions: %d slots", table.count);
     for (size_t t = 0; t < table.types.size(); ++t) {
         const typeDes* des = table.types[t].get();
@@ -130,7 +131,7 @@ void descriptions(textSink& out, const recDesTable& table, const recTypeTable* n
     }
 }
 
-void globalMenus(textSink& out, const globalMenuTable& table) {
+void globalMenus(viewWriter& out, const globalMenuTable& table) {
     out.line(1, "global menus: %u", table.count);
     for (size_t i = 0; i < table.menus.size(); ++i) {
         const char* name = globalMenuName(static_cast<int64_t>(i));
@@ -145,7 +146,7 @@ void globalMenus(textSink& out, const globalMenuTable& table) {
     }
 }
 
-void recordMenus(textSink& out, const recMenusTable& table, const recTypeTable* names) {
+void recordMenus(viewWriter& out, const recMenusTable& table, const recTypeTable* names) {
     out.line(1, "record type menus: %u slots", table.count);
     for (size_t t = 0; t < table.types.size(); ++t) {
         const recMenus* menus = table.types[t].get();
@@ -164,7 +165,7 @@ void recordMenus(textSink& out, const recMenusTable& table, const recTypeTable* 
     }
 }
 
-void deviceChoices(textSink& out, const devMenuTable& table, const recTypeTable* names) {
+void deviceChoices(viewWriter& out, const devMenuTable& table, const recTypeTable* names) {
     out.line(1, "device choices: %u slots", table.count);
     for (size_t t = 0; t < table.types.size(); ++t) {
         const devMenu* menu = table.types[t].get();
@@ -186,7 +187,7 @@ void deviceChoices(textSink& out, const devMenuTable& table, const recTypeTable*
     }
 }
 
-void deviceSupport(textSink& out, const devSupTable& table, const recTypeTable* names) {
+void deviceSupport(viewWriter& out, const devSupTable& table, const recTypeTable* names) {
     out.line(1, "device support: %zu slots", table.types.size());
     for (size_t t = 0; t < table.types.size(); ++t) {
         const devSupList* list = table.types[t].get();
@@ -204,7 +205,7 @@ void deviceSupport(textSink& out, const devSupTable& table, const recTypeTable* 
     }
 }
 
-void namedTables(textSink& out, const valTableList& list) {
+void namedTables(viewWriter& out, const valTableList& list) {
     out.line(1, "named tables: %d", list.count);
     for (size_t i = 0; i < list.tables.size(); ++i) {
         const valTable* table = list.tables[i].get();
@@ -218,7 +219,7 @@ void namedTables(textSink& out, const valTableList& list) {
     }
 }
 
-void drivers(textSink& out, const driverTable& table) {
+void drivers(viewWriter& out, const driverTable& table) {
     out.line(1, "drivers: %d", table.count);
     for (size_t i = 0; i < table.names.size(); ++i) {
         if (table.names[i] == nullptr) {
@@ -229,7 +230,7 @@ void drivers(textSink& out, const driverTable& table) {
     }
 }
 
-void records(textSink& out, const dbRecordSectionFacts& facts, const recTypeTable* names) {
+void records(viewWriter& out, const dbRecordSectionFacts& facts, const recTypeTable* names) {
     const size_t slot =
         facts.recTypeIndex >= 0 ? static_cast<size_t>(facts.recTypeIndex) : SIZE_MAX;
     const char* name = slotName(names, slot);
@@ -239,40 +240,29 @@ void records(textSink& out, const dbRecordSectionFacts& facts, const recTypeTabl
              facts.records);
 }
 
-void contents(textSink& out, const dbSectionReport& section) {
+void contents(viewWriter& out, const dbSectionReport& section) {
     const recTypeTable* names = section.typeNames;
-    std::visit(
-        [&](const auto& held) {
-            using held_t = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<held_t, const recTypeTable*>) {
-                typeNames(out, *held);
-            } else if constexpr (std::is_same_v<held_t, const recDesTable*>) {
-                descriptions(out, *held, names);
-            } else if constexpr (std::is_same_v<held_t, const globalMenuTable*>) {
-                globalMenus(out, *held);
-            } else if constexpr (std::is_same_v<held_t, const choiceList*>) {
-                out.line(1, "conversion menu: %u choices", held->count);
-                choices(out, 2, *held);
-            } else if constexpr (std::is_same_v<held_t, const recMenusTable*>) {
-                recordMenus(out, *held, names);
-            } else if constexpr (std::is_same_v<held_t, const devMenuTable*>) {
-                deviceChoices(out, *held, names);
-            } else if constexpr (std::is_same_v<held_t, const devSupTable*>) {
-                deviceSupport(out, *held, names);
-            } else if constexpr (std::is_same_v<held_t, const valTableList*>) {
-                namedTables(out, *held);
-            } else if constexpr (std::is_same_v<held_t, const driverTable*>) {
-                drivers(out, *held);
-            } else if constexpr (std::is_same_v<held_t, dbSummaryText>) {
-                out.lineWithText(1, "summary ", held.text);
-            } else if constexpr (std::is_same_v<held_t, dbRecordSectionFacts>) {
-                records(out, held, names);
-            }
-        },
-        section.contents);
+    std::visit(overloads{
+                   [](std::monostate) {}, // nothing usable to show
+                   [&](const recTypeTable* held) { typeNames(out, *held); },
+                   [&](const recDesTable* held) { descriptions(out, *held, names); },
+                   [&](const globalMenuTable* held) { globalMenus(out, *held); },
+                   [&](const choiceList* held) {
+                       out.line(1, "conversion menu: %u choices", held->count);
+                       choices(out, 2, *held);
+                   },
+                   [&](const recMenusTable* held) { recordMenus(out, *held, names); },
+                   [&](const devMenuTable* held) { deviceChoices(out, *held, names); },
+                   [&](const devSupTable* held) { deviceSupport(out, *held, names); },
+                   [&](const valTableList* held) { namedTables(out, *held); },
+                   [&](const driverTable* held) { drivers(out, *held); },
+                   [&](const dbSummaryText& held) { out.lineWithText(1, "summary ", held.text); },
+                   [&](const dbRecordSectionFacts& held) { records(out, held, names); },
+               },
+               section.contents);
 }
 
-void problem(textSink& out, int indent, const dbFileProblem& found) {
+void problem(viewWriter& out, int indent, const dbFileProblem& found) {
     const char* status = errStatusName(found.status);
     std::string statusWords;
     if (status != nullptr) {
@@ -308,7 +298,7 @@ std::string quoted(const char* text) {
 
 std::string sectionsText(const inspection& file) {
     const dbFileWalk& walk = file.walk;
-    textSink out;
+    viewWriter out;
     out.line(0, "file %s: %lld bytes, %zu sections", file.path.c_str(),
              static_cast<long long>(walk.size), walk.sections.size());
     size_t nextProblem = 0;

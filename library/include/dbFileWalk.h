@@ -45,11 +45,20 @@ struct dbSummaryText {
 };
 
 // What a section holds, decoded; monostate for a section that holds nothing
-// usable (types 3 and 11) or could not be decoded.
+// usable (types 3 and 11) or could not be decoded. Visit it with an overload
+// set of one function per alternative and no catch-all, so that an
+// alternative added here is not shown until every rendering knows it:
+//
+//   std::visit(overloads{[](std::monostate) {...}, [](const recTypeTable* names) {...}, ...},
+//              section.contents);
 using dbSectionContents =
     std::variant<std::monostate, const recTypeTable*, const recDesTable*, const globalMenuTable*,
                  const choiceList*, const recMenusTable*, const devMenuTable*, const devSupTable*,
                  const valTableList*, const driverTable*, dbSummaryText, dbRecordSectionFacts>;
+
+// The lambdas given, as one overload set for std::visit.
+template <typename... Visitors> struct overloads : Visitors... { using Visitors::operator()...; };
+template <typename... Visitors> overloads(Visitors...) -> overloads<Visitors...>;
 
 // One section as found in the file.
 struct dbSectionReport {

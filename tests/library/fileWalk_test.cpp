@@ -3,6 +3,7 @@
 // a header that says nothing trustworthy about where the next section starts.
 #include "dbFileWalk.h"
 #include "dbHandles.h"
+#include "dbNames.h"
 #include "kymsdrFixtures.h"
 #include "kymsdrSite.h"
 #include "sectionTestSupport.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <random>
+#include <variant>
 
 namespace {
 
@@ -195,6 +198,55 @@ TEST_P(walkAgreement, returnsWhatDbReadReturnsAndIsCleanOnlyWhenItAccepts) {
 
 INSTANTIATE_TEST_SUITE_P(dbWalkFile, walkAgreement, testing::ValuesIn(agreementCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Every kind of section shown as what it is ------------------------------------
+
+template <typename Contents> size_t contentsIndex() {
+    return dbSectionContents(std::in_place_type<Contents>).index();
+}
+
+// A kind whose entry names another type, or takes it by another type's
+// steps, shows up here as the wrong name or the wrong contents.
+TEST(dbWalkFile, showsEverySectionTypeUnderItsNameAsWhatItHolds) {
+    struct kindCase {
+        int16_t type;
+        const char* name;
+        size_t contents;
+    };
+    const kindCase kinds[] = {
+        {SDR_TYPENAMES, "SDR_TYPENAMES", contentsIndex<const recTypeTable*>()},
+        {SDR_RECDES, "SDR_RECDES", contentsIndex<const recDesTable*>()},
+        {SDR_SKIPPED, "SDR_SKIPPED", contentsIndex<std::monostate>()},
+        {SDR_GLOBALMENUS, "SDR_GLOBALMENUS", contentsIndex<const globalMenuTable*>()},
+        {SDR_CONVMENU, "SDR_CONVMENU", contentsIndex<const choiceList*>()},
+        {SDR_RECMENUS, "SDR_RECMENUS", contentsIndex<const recMenusTable*>()},
+        {SDR_DEVMENUS, "SDR_DEVMENUS", contentsIndex<const devMenuTable*>()},
+        {SDR_DEVSUP, "SDR_DEVSUP", contentsIndex<const devSupTable*>()},
+        {SDR_VALTABLES, "SDR_VALTABLES", contentsIndex<const valTableList*>()},
+        {SDR_DRIVERS, "SDR_DRIVERS", contentsIndex<const driverTable*>()},
+        {SDR_ALLSUMS, "SDR_ALLSUMS", contentsIndex<dbSummaryText>()},
+        {SDR_RECORDS, "SDR_RECORDS", contentsIndex<dbRecordSectionFacts>()},
+        {SDR_RECSUP, "SDR_RECSUP", contentsIndex<std::monostate>()},
+        {SDR_UNASSIGNED, "SDR_UNASSIGNED", contentsIndex<std::monostate>()},
+    };
+    fileBuilder file = fixture::completeFile();
+    file.records(fixture::aiIndex, fixture::aiType().recSize, {aiImage("ai1")});
+    file.recordSupport();
+    file.raw(SDR_UNASSIGNED, {1});
+    dbFileWalk walk;
+    walkQuietly(file.bytes(), walk);
+
+    ASSERT_EQ(walk.sections.size(), std::size(kinds));
+    for (size_t i = 0; i < walk.sections.size(); ++i) {
+        const dbSectionReport& section = walk.sections[i];
+        SCOPED_TRACE(kinds[i].name);
+        EXPECT_EQ(section.type, kinds[i].type);
+        EXPECT_STREQ(sectionTypeName(section.type), kinds[i].name);
+        EXPECT_EQ(section.contents.index(), kinds[i].contents);
+    }
+    EXPECT_EQ(sectionTypeName(-1), nullptr);
+    EXPECT_EQ(sectionTypeName(SDR_NTYPES), nullptr);
+}
 
 // ---- Every problem of a file damaged in several places ----------------------------
 

@@ -19,18 +19,6 @@ const char* linkTypeName(int32_t linkType) {
     return names[static_cast<size_t>(linkType)];
 }
 
-const char* sectionTypeName(int32_t sectionType) {
-    static constexpr std::array<const char*, 14> names = {
-        "SDR_TYPENAMES", "SDR_RECORDS",  "SDR_RECDES",   "SDR_SKIPPED",    "SDR_GLOBALMENUS",
-        "SDR_CONVMENU",  "SDR_RECMENUS", "SDR_DEVMENUS", "SDR_DEVSUP",     "SDR_VALTABLES",
-        "SDR_DRIVERS",   "SDR_RECSUP",   "SDR_ALLSUMS",  "SDR_UNASSIGNED",
-    };
-    if (sectionType < 0 || sectionType >= static_cast<int32_t>(names.size())) {
-        return nullptr;
-    }
-    return names[static_cast<size_t>(sectionType)];
-}
-
 const char* fieldTypeCodeName(int32_t fieldType) {
     static constexpr std::array<const char*, 18> names = {
         "DBF_STRING",      "DBF_CHAR",         "DBF_UCHAR",       "DBF_SHORT",  "DBF_USHORT",

@@ -5,12 +5,12 @@
 // All numbers are little-endian; sections follow each other without padding.
 // Inside a body, structures refer to each other by 32-bit offsets from the
 // body's first byte, and 0 marks an empty entry where one may be empty. The
-// handler of each type (sectionHandlers.h) turns its body into one member of
-// the root, reading it only through a sectionReader; a body that breaks a
-// bound is refused with S_sdr_outOfBounds. The first section of a definition
+// handler of each type (its kind, sectionKinds.h) turns its body into one
+// member of the root, reading it only through a sectionReader; a body that
+// breaks a bound is refused with S_sdr_outOfBounds. The first section of a definition
 // type wins; later ones are discarded. Record sections always add records, and
 // every summary section must agree with the first and end at the same position.
-// A record section is the one body not read whole: its handler takes it in
+// A record section is the one body not held whole: its handler takes it in
 // pieces as it arrives (recordSection.cpp), so that a file of a million
 // records is not held in memory beside the records made from it.
 // The checks of this loop and of the handlers are shared with the diagnostic
@@ -18,6 +18,7 @@
 #include "dbStaticLib.h"
 #include "read/fileSteps.h"
 #include "read/sectionHandlers.h"
+#include "read/sectionKinds.h"
 #include "read/sectionReader.h"
 #include "read/sectionSteps.h"
 
@@ -30,30 +31,6 @@ namespace {
 // Bodies are read in pieces of at most this size, so that a header that
 // claims a huge length costs no more memory than the file really holds.
 constexpr size_t readPiece = size_t{1} << 20;
-
-// The handler of each section type: most take the whole body, record
-// sections take theirs as it arrives.
-struct sectionEntry {
-    sectionHandler whole = nullptr;
-    streamedHandler streamed = nullptr;
-};
-
-constexpr std::array<sectionEntry, SDR_NTYPES> adjTable = {{
-    {adj_typeNames},
-    {nullptr, adj_dbRecords},
-    {adj_dbRecDes},
-    {adj_skip},
-    {adj_globalMenus},
-    {adj_convMenu},
-    {adj_choiceRec},
-    {adj_choiceDev},
-    {adj_devSup},
-    {adj_valTables},
-    {adj_drvTable},
-    {adj_recSup},
-    {adj_sdrSum},
-    {}, // SDR_UNASSIGNED has no handler
-}};
 
 int32_t failWith(int32_t status, int line, const char* message) {
     errPrintf(status, dbStaticSource, line, message);
@@ -73,13 +50,13 @@ bool readBody(sectionStream& stream, sectionBody& body) {
     return true;
 }
 
-// Reads the body and hands it to the section's handler. False when the body
+// Reads the body and hands it to the handler of the section's kind. False when the body
 // is short; else status is 0 or the reported status of a failure.
 bool handleSection(const sectionHeader& header, sectionStream& stream, dbRoot* root,
                    int32_t& status) {
-    const sectionEntry& entry = adjTable[static_cast<size_t>(header.type)];
-    if (entry.streamed != nullptr) {
-        status = entry.streamed(stream, root);
+    const sectionKind& kind = sectionKindOf(header.type);
+    if (const auto* streamed = std::get_if<streamedHandler>(&kind.handler)) {
+        status = (*streamed)(stream, root);
         if (!stream.complete()) {
             return false;
         }
@@ -92,7 +69,7 @@ bool handleSection(const sectionHeader& header, sectionStream& stream, dbRoot* r
             status = reportProblem(*problem);
             return true;
         }
-        status = entry.whole(std::move(body), root);
+        status = std::get<sectionHandler>(kind.handler)(std::move(body), root);
     }
     if (status != 0) {
         status = failWith(status, __LINE__, "dbRead: Warning: adj_fun failed");

@@ -1,6 +1,7 @@
 #include "read/fileSteps.h"
 
 #include "dbModel.h"
+#include "read/sectionKinds.h"
 
 sectionHeader decodeSectionHeader(std::span<const uint8_t, sectionHeaderSize> bytes) {
     const auto view = structView<sectionHeaderSize>::whole(bytes);
@@ -23,7 +24,7 @@ sectionProblem bodyReadProblem(const sectionHeader& header) {
 }
 
 std::optional<sectionProblem> handlerProblem(const sectionHeader& header) {
-    if (header.type != SDR_UNASSIGNED) {
+    if (sectionKindOf(header.type).hasHandler()) {
         return std::nullopt;
     }
     return sectionProblem{S_sdr_noSdrType, header.type, 0,

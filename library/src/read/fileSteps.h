@@ -41,7 +41,8 @@ std::optional<sectionProblem> headerProblem(const sectionHeader& header);
 // The body that a length of 0 or less, or a file that ends too soon, leaves unread.
 sectionProblem bodyReadProblem(const sectionHeader& header);
 
-// A type without a handler (SDR_UNASSIGNED); null when the type has one.
+// A type without a handler (SDR_UNASSIGNED), of a header that headerProblem
+// has passed; null when the type has one.
 std::optional<sectionProblem> handlerProblem(const sectionHeader& header);
 
 // Every summary that is taken must end where the first one ended: the first

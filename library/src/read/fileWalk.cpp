@@ -14,6 +14,7 @@
 #include "dbNames.h"
 #include "dbStaticLib.h"
 #include "read/fileSteps.h"
+#include "read/sectionKinds.h"
 #include "read/sectionSteps.h"
 
 #include <cstring>
@@ -72,12 +73,14 @@ class fileWalker {
         return found.bodyOffset < bodyLength_ ? bodyStart_ + found.bodyOffset : bodyStart_;
     }
 
-    void takeSection(int16_t type, sectionBody& body);
+    // Each takes the current section into the root as dbRead would and
+    // records in the walk what it holds and what became of it.
+    void walkSection(const sectionKind& kind, sectionBody& body);
     template <typename Member>
-    void takeDefinitionSection(const definitionSection<Member>& section, sectionBody& body);
+    void walkDefinitionSection(const definitionSection<Member>& section, sectionBody& body);
     // Record sections are read as they arrive, here straight from the file's bytes.
-    void takeRecordSection();
-    void takeSummarySection(sectionBody& body);
+    void walkRecordSection();
+    void walkSummarySection(sectionBody& body);
 
     // " (section i)" for the section that filled type, or nothing when none did.
     std::string firstSectionWords(int16_t type) const {
@@ -144,13 +147,13 @@ void fileWalker::run() {
             if (const auto found = handlerProblem(header)) {
                 refuse(*found, offset + headerTypeAt);
             } else {
-                // Only the definition and summary sections are kept whole.
+                const sectionKind& kind = sectionKindOf(header.type);
                 sectionBody body;
-                if (header.type != SDR_RECORDS) {
+                if (kind.takenWhole()) {
                     body.assign(bytes_ + bodyStart_, bytes_ + end);
                 }
                 current().typeNames = root_.recType.get();
-                takeSection(header.type, body);
+                walkSection(kind, body);
                 if (header.type == SDR_ALLSUMS && current().fate == dbSectionFate::loaded) {
                     if (auto found = summaryPosition(root_, end)) {
                         found->message += ": this summary ends at byte " + std::to_string(end) +
@@ -171,41 +174,22 @@ void fileWalker::run() {
     adj_endOfFile(&root_);
 }
 
-void fileWalker::takeSection(int16_t type, sectionBody& body) {
-    switch (type) {
-    case SDR_TYPENAMES:
-        return takeDefinitionSection(typeNamesSection, body);
-    case SDR_RECORDS:
-        return takeRecordSection();
-    case SDR_RECDES:
-        return takeDefinitionSection(recordDescriptionsSection, body);
-    case SDR_SKIPPED:
-        return; // holds nothing that is used
-    case SDR_GLOBALMENUS:
-        return takeDefinitionSection(globalMenusSection, body);
-    case SDR_CONVMENU:
-        return takeDefinitionSection(convMenuSection, body);
-    case SDR_RECMENUS:
-        return takeDefinitionSection(recordTypeMenusSection, body);
-    case SDR_DEVMENUS:
-        return takeDefinitionSection(deviceChoicesSection, body);
-    case SDR_DEVSUP:
-        return takeDefinitionSection(deviceSupportSection, body);
-    case SDR_VALTABLES:
-        return takeDefinitionSection(namedTablesSection, body);
-    case SDR_DRIVERS:
-        return takeDefinitionSection(driversSection, body);
-    case SDR_RECSUP:
-        return refuse(recordSupportRefusal(), current().offset + headerTypeAt, recordSupportStatus);
-    case SDR_ALLSUMS:
-        return takeSummarySection(body);
-    default:
-        return; // headerProblem and handlerProblem have refused every other type
-    }
+void fileWalker::walkSection(const sectionKind& kind, sectionBody& body) {
+    std::visit(overloads{
+                   [](walkNothing) {},
+                   [&](walkRecords) { walkRecordSection(); },
+                   [&](walkSummary) { walkSummarySection(body); },
+                   [&](walkRecordSupport) {
+                       refuse(recordSupportRefusal(), current().offset + headerTypeAt,
+                              recordSupportStatus);
+                   },
+                   [&](const auto* definition) { walkDefinitionSection(*definition, body); },
+               },
+               kind.walk);
 }
 
 template <typename Member>
-void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
+void fileWalker::walkDefinitionSection(const definitionSection<Member>& section,
                                        sectionBody& body) {
     const bool filled = root_.*section.member != nullptr;
     if (const auto found = takeDefinition(section, body, root_)) {
@@ -224,20 +208,20 @@ void fileWalker::takeDefinitionSection(const definitionSection<Member>& section,
     auto aside = std::make_unique<setAsideMember<Member>>();
     aside->body = std::move(body);
     sectionReader reader(aside->body, section.type);
-    aside->member = section.decode(reader, root_);
-    if (!aside->member) {
-        const sectionProblem found = reader.problem();
-        problem(inBody(found), "in this discarded section: " + found.message);
+    decoded<std::unique_ptr<Member>> member = section.decode(reader, root_);
+    if (!member) {
+        problem(inBody(member.problem()), "in this discarded section: " + member.problem().message);
         return;
     }
+    aside->member = member.take();
     current().contents = static_cast<const Member*>(aside->member.get());
     walk_.setAside.push_back(std::move(aside));
 }
 
-void fileWalker::takeRecordSection() {
+void fileWalker::walkRecordSection() {
     recordSectionOutcome outcome;
     sectionStream stream(std::span<const uint8_t>(bytes_ + bodyStart_, bodyLength_));
-    const auto found = ::takeRecordSection(stream, root_, &outcome);
+    const auto found = takeRecordSection(stream, root_, &outcome);
     current().contents = dbRecordSectionFacts{outcome.recSize, outcome.recTypeIndex, outcome.images,
                                               outcome.records};
     if (found) {
@@ -248,7 +232,7 @@ void fileWalker::takeRecordSection() {
     }
 }
 
-void fileWalker::takeSummarySection(sectionBody& body) {
+void fileWalker::walkSummarySection(sectionBody& body) {
     const char* first = root_.sdrSum;
     if (first == nullptr) {
         if (const auto found = takeSummary(body, root_)) {

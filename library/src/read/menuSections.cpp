@@ -17,114 +17,150 @@
 
 namespace {
 
-std::unique_ptr<choiceList> decodeChoiceList(sectionReader& reader, uint32_t at, int64_t index) {
+decoded<std::unique_ptr<choiceList>> decodeChoiceList(sectionReader& reader, uint32_t at,
+                                                      int64_t index) {
     auto menu = std::make_unique<choiceList>();
-    if (!reader.u32(at, menu->count, "menu count", index)) {
-        return nullptr;
+    const decoded<uint32_t> count = reader.u32(at, "menu count", index);
+    if (!count) {
+        return count.problem();
     }
+    menu->count = *count;
     const auto choices =
         reader.offsets(at + 4, menu->count, "menu choice array offset", "menu choice array", index);
     if (!choices) {
-        return nullptr;
+        return choices.problem();
     }
-    menu->choices.resize(choices->size());
-    for (size_t j = 0; j < choices->size(); ++j) {
-        const uint32_t textAt = (*choices)[j];
-        if (textAt != 0 &&
-            !reader.text(textAt, menu->choices[j], "choice text", static_cast<int64_t>(j))) {
-            return nullptr;
-        }
+    decoded<std::vector<const char*>> texts = decodeTexts(reader, *choices, "choice text");
+    if (!texts) {
+        return texts.problem();
     }
+    menu->choices = texts.take();
     return menu;
 }
 
-// The array of count offsets whose offset is the word at tableAt, each
-// non-zero one decoded into entries by decodeEntry.
+// The count at countAt, then the array of that many offsets whose offset is
+// the word after it, each non-zero one decoded into entries by decodeEntry.
 template <typename Entry, typename DecodeEntry>
-bool decodeTable(sectionReader& reader, uint32_t tableAt, uint32_t count, const char* what,
-                 std::vector<std::unique_ptr<Entry>>& entries, DecodeEntry decodeEntry) {
-    const auto offsets = reader.offsets(tableAt, count, what, what);
-    return offsets && decodeEntries(*offsets, entries, decodeEntry);
+std::optional<sectionProblem> decodeTable(sectionReader& reader, uint32_t countAt, uint32_t& count,
+                                          const char* countWhat, int64_t index, const char* what,
+                                          std::vector<std::unique_ptr<Entry>>& entries,
+                                          DecodeEntry decodeEntry) {
+    const decoded<uint32_t> counted = reader.u32(countAt, countWhat, index);
+    if (!counted) {
+        return counted.problem();
+    }
+    count = *counted;
+    const auto offsets = reader.offsets(countAt + 4, count, what, what);
+    if (!offsets) {
+        return offsets.problem();
+    }
+    return decodeEntries(*offsets, entries, decodeEntry);
 }
 
 // The count word of a per-record-type section must agree with the number of
 // record type slots: the handlers walk the slots, the queries trust the count.
-bool checkSlotCount(sectionReader& reader, uint32_t count, const dbRoot& root, const char* what) {
+std::optional<sectionProblem> checkSlotCount(const sectionReader& reader, uint32_t count,
+                                             const dbRoot& root, const char* what) {
     const auto slots = static_cast<uint32_t>(std::max(root.recType->count, 0));
     if (count == slots) {
-        return true;
+        return std::nullopt;
     }
-    return reader.fail(0, std::string(what) + " count " + std::to_string(count) +
-                              " differs from the " + std::to_string(slots) + " record type slots");
+    return reader.problem(0, std::string(what) + " count " + std::to_string(count) +
+                                 " differs from the " + std::to_string(slots) +
+                                 " record type slots");
 }
 
-std::unique_ptr<devOption> decodeDevOption(sectionReader& reader, uint32_t at, int64_t j) {
+decoded<std::unique_ptr<devOption>> decodeDevOption(sectionReader& reader, uint32_t at, int64_t j) {
     auto option = std::make_unique<devOption>();
-    uint32_t textAt = 0;
-    if (!reader.i32(at, option->linkType, "device choice", j) ||
-        !reader.u32(at + 4, textAt, "device choice", j) ||
-        !reader.text(textAt, option->text, "device choice text", j)) {
-        return nullptr;
+    const decoded<int32_t> linkType = reader.i32(at, "device choice", j);
+    if (!linkType) {
+        return linkType.problem();
     }
+    option->linkType = *linkType;
+    const decoded<uint32_t> textAt = reader.u32(at + 4, "device choice", j);
+    if (!textAt) {
+        return textAt.problem();
+    }
+    const decoded<const char*> text = reader.text(*textAt, "device choice text", j);
+    if (!text) {
+        return text.problem();
+    }
+    option->text = *text;
     return option;
 }
 
-std::unique_ptr<devMenu> decodeDevMenu(sectionReader& reader, uint32_t at, int64_t slot) {
+decoded<std::unique_ptr<devMenu>> decodeDevMenu(sectionReader& reader, uint32_t at, int64_t slot) {
     auto menu = std::make_unique<devMenu>();
-    if (!reader.u32(at, menu->count, "device choice count", slot) ||
-        !decodeTable(
-            reader, at + 4, menu->count, "device choice", menu->options,
+    if (auto found = decodeTable(
+            reader, at, menu->count, "device choice count", slot, "device choice", menu->options,
             [&](uint32_t optionAt, int64_t j) { return decodeDevOption(reader, optionAt, j); })) {
-        return nullptr;
+        return std::move(*found);
     }
     return menu;
 }
 
-std::unique_ptr<recMenus> decodeRecMenus(sectionReader& reader, uint32_t at, int64_t slot) {
+decoded<std::unique_ptr<recMenus>> decodeRecMenus(sectionReader& reader, uint32_t at,
+                                                  int64_t slot) {
     auto menus = std::make_unique<recMenus>();
-    if (!reader.u32(at, menus->count, "menu list count", slot) ||
-        !decodeTable(
-            reader, at + 4, menus->count, "record type menu", menus->menus,
+    if (auto found = decodeTable(
+            reader, at, menus->count, "menu list count", slot, "record type menu", menus->menus,
             [&](uint32_t menuAt, int64_t m) { return decodeChoiceList(reader, menuAt, m); })) {
-        return nullptr;
+        return std::move(*found);
     }
     return menus;
 }
 
-std::unique_ptr<globalMenuTable> decodeGlobalMenus(sectionReader& reader, const dbRoot& /*root*/) {
+decoded<std::unique_ptr<globalMenuTable>> decodeGlobalMenus(sectionReader& reader,
+                                                            const dbRoot& /*root*/) {
     auto table = std::make_unique<globalMenuTable>();
-    if (!reader.u32(0, table->count, "global menu count") ||
-        !decodeTable(reader, 4, table->count, "global menu", table->menus,
-                     [&](uint32_t at, int64_t i) { return decodeChoiceList(reader, at, i); })) {
-        return nullptr;
+    if (auto found = decodeTable(
+            reader, 0, table->count, "global menu count", -1, "global menu", table->menus,
+            [&](uint32_t at, int64_t i) { return decodeChoiceList(reader, at, i); })) {
+        return std::move(*found);
     }
     return table;
 }
 
-std::unique_ptr<choiceList> decodeConvMenu(sectionReader& reader, const dbRoot& /*root*/) {
+decoded<std::unique_ptr<choiceList>> decodeConvMenu(sectionReader& reader, const dbRoot& /*root*/) {
     return decodeChoiceList(reader, 0, -1);
 }
 
-std::unique_ptr<recMenusTable> decodeRecordTypeMenus(sectionReader& reader, const dbRoot& root) {
-    auto table = std::make_unique<recMenusTable>();
-    if (!reader.u32(0, table->count, "record type menu") ||
-        !checkSlotCount(reader, table->count, root, "record type menu") ||
-        !decodeTable(reader, 4, table->count, "record type menus", table->types,
-                     [&](uint32_t at, int64_t t) { return decodeRecMenus(reader, at, t); })) {
-        return nullptr;
+// A section with one entry per record type slot: the count must be the
+// number of slots before the entries are decoded.
+template <typename Table, typename Entry, typename DecodeEntry>
+decoded<std::unique_ptr<Table>>
+decodeSlots(sectionReader& reader, const dbRoot& root, const char* countWhat, const char* what,
+            std::vector<std::unique_ptr<Entry>> Table::*entries, DecodeEntry decodeEntry) {
+    auto table = std::make_unique<Table>();
+    const decoded<uint32_t> count = reader.u32(0, countWhat);
+    if (!count) {
+        return count.problem();
+    }
+    table->count = *count;
+    if (auto found = checkSlotCount(reader, table->count, root, countWhat)) {
+        return std::move(*found);
+    }
+    const auto offsets = reader.offsets(4, table->count, what, what);
+    if (!offsets) {
+        return offsets.problem();
+    }
+    if (auto found = decodeEntries(*offsets, (*table).*entries, decodeEntry)) {
+        return std::move(*found);
     }
     return table;
 }
 
-std::unique_ptr<devMenuTable> decodeDeviceChoices(sectionReader& reader, const dbRoot& root) {
-    auto table = std::make_unique<devMenuTable>();
-    if (!reader.u32(0, table->count, "device choice list") ||
-        !checkSlotCount(reader, table->count, root, "device choice list") ||
-        !decodeTable(reader, 4, table->count, "device choice list", table->types,
-                     [&](uint32_t at, int64_t t) { return decodeDevMenu(reader, at, t); })) {
-        return nullptr;
-    }
-    return table;
+decoded<std::unique_ptr<recMenusTable>> decodeRecordTypeMenus(sectionReader& reader,
+                                                              const dbRoot& root) {
+    return decodeSlots(reader, root, "record type menu", "record type menus", &recMenusTable::types,
+                       [&](uint32_t at, int64_t t) { return decodeRecMenus(reader, at, t); });
+}
+
+decoded<std::unique_ptr<devMenuTable>> decodeDeviceChoices(sectionReader& reader,
+                                                           const dbRoot& root) {
+    return decodeSlots(reader, root, "device choice list", "device choice list",
+                       &devMenuTable::types,
+                       [&](uint32_t at, int64_t t) { return decodeDevMenu(reader, at, t); });
 }
 
 } // namespace

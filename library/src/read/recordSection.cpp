@@ -22,8 +22,8 @@
 // image's first 29 bytes. Then the images are taken in file order; the new
 // records go into their list at once, in name order.
 #include "dbHandles.h"
-#include "read/pendingRecords.h"
 #include "model/recordStore.h"
+#include "read/pendingRecords.h"
 #include "read/sectionHandlers.h"
 #include "read/sectionSteps.h"
 
@@ -80,23 +80,22 @@ std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& roo
     sectionReader reader(std::span<const uint8_t>(preambleBytes.data(), preambleRead), SDR_RECORDS);
     const auto preamble = reader.structure<preambleSize>(0, "record section preamble");
     if (!preamble) {
-        return reader.problem();
+        return preamble.problem();
     }
     const int32_t recSize = preamble->i32<8>();
     const int32_t sectionType = preamble->i32<12>();
     facts.recSize = recSize;
     facts.recTypeIndex = sectionType;
     if (recSize < 1) {
-        reader.fail(8, "record size " + std::to_string(recSize) + " is not positive");
-        return reader.problem();
+        return reader.problem(8, "record size " + std::to_string(recSize) + " is not positive");
     }
     const uint32_t imageBytes = body.length() - preambleSize;
     const auto imageSize = static_cast<uint32_t>(recSize);
     if (imageBytes % imageSize != 0) {
-        reader.fail(preambleSize, std::to_string(imageBytes) +
-                                      " bytes of record images are not a whole number of " +
-                                      std::to_string(recSize) + "-byte images");
-        return reader.problem();
+        return reader.problem(preambleSize,
+                              std::to_string(imageBytes) +
+                                  " bytes of record images are not a whole number of " +
+                                  std::to_string(recSize) + "-byte images");
     }
     // An index no cursor can hold names no record type.
     recTypeIndex = sectionType >= 1 && sectionType <= std::numeric_limits<int16_t>::max()
@@ -104,10 +103,9 @@ std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& roo
                        : 0;
     const typeDes* des = dbRecordTypeDes(&root, recTypeIndex);
     if (des != nullptr && des->recSize != recSize) {
-        reader.fail(8, "record size " + std::to_string(recSize) + " differs from the " +
-                           std::to_string(des->recSize) + " bytes of record type " +
-                           std::to_string(recTypeIndex));
-        return reader.problem();
+        return reader.problem(8, "record size " + std::to_string(recSize) + " differs from the " +
+                                     std::to_string(des->recSize) + " bytes of record type " +
+                                     std::to_string(recTypeIndex));
     }
 
     // Without a description no record can be made: the names are enough.
@@ -122,10 +120,10 @@ std::optional<sectionProblem> readRecordSection(sectionStream& body, dbRoot& roo
         for (uint32_t k = first; k < pending->read(); ++k) {
             const std::span<const uint8_t> image = pending->image(k);
             if (image[0] != '\0' && std::memchr(image.data(), '\0', nameSpan) == nullptr) {
-                reader.fail(preambleSize + k * imageSize,
-                            "name of record image " + std::to_string(k) + " does not end within " +
-                                std::to_string(nameSpan) + " bytes");
-                return reader.problem();
+                return reader.problem(preambleSize + k * imageSize,
+                                      "name of record image " + std::to_string(k) +
+                                          " does not end within " + std::to_string(nameSpan) +
+                                          " bytes");
             }
         }
     }

@@ -40,5 +40,7 @@ int32_t adj_sdrSum(sectionBody body, dbRoot* root);       // 12
 void adj_endOfFile(dbRoot* root);
 
 // Keeps body as storage of the root and returns a view of its bytes that stays
-// valid as long as the root. Part of the root (dbRoot.cpp).
+// valid as long as the root: the bytes never move, since moving a std::vector,
+// into the list or when the list grows, hands its buffer over as it is.
+// Part of the root (dbRoot.cpp).
 const uint8_t* keepBody(dbRoot* root, sectionBody&& body);

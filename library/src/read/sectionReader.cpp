@@ -6,55 +6,43 @@
 #include <cstdio>
 #include <cstring>
 
-bool sectionReader::outside(uint32_t offset, uint64_t length, const char* what, int64_t index) {
+std::optional<sectionProblem> sectionReader::outside(uint32_t offset, uint64_t length,
+                                                     const char* what, int64_t index) const {
     if (static_cast<uint64_t>(offset) + length <= body_.size()) {
-        return false;
+        return std::nullopt;
     }
     char text[200];
     (void)std::snprintf(
         text, sizeof text, "%s (%llu bytes at offset %u) lies outside the %zu-byte body",
         label(what, index).c_str(), static_cast<unsigned long long>(length), offset, body_.size());
-    fail(offset, text);
-    return true;
+    return problem(offset, text);
 }
 
-bool sectionReader::u16(uint32_t offset, uint16_t& value, const char* what, int64_t index) {
-    if (outside(offset, 2, what, index)) {
-        return false;
+decoded<uint16_t> sectionReader::u16(uint32_t offset, const char* what, int64_t index) const {
+    if (auto found = outside(offset, 2, what, index)) {
+        return std::move(*found);
     }
-    value = littleEndian::u16(body_.data() + offset);
-    return true;
+    return littleEndian::u16(body_.data() + offset);
 }
 
-bool sectionReader::i16(uint32_t offset, int16_t& value, const char* what, int64_t index) {
-    uint16_t raw = 0;
-    if (!u16(offset, raw, what, index)) {
-        return false;
+decoded<uint32_t> sectionReader::u32(uint32_t offset, const char* what, int64_t index) const {
+    if (auto found = outside(offset, 4, what, index)) {
+        return std::move(*found);
     }
-    value = static_cast<int16_t>(raw);
-    return true;
+    return littleEndian::u32(body_.data() + offset);
 }
 
-bool sectionReader::u32(uint32_t offset, uint32_t& value, const char* what, int64_t index) {
-    if (outside(offset, 4, what, index)) {
-        return false;
+decoded<int32_t> sectionReader::i32(uint32_t offset, const char* what, int64_t index) const {
+    decoded<uint32_t> raw = u32(offset, what, index);
+    if (!raw) {
+        return raw.problem();
     }
-    value = littleEndian::u32(body_.data() + offset);
-    return true;
+    return static_cast<int32_t>(*raw);
 }
 
-bool sectionReader::i32(uint32_t offset, int32_t& value, const char* what, int64_t index) {
-    uint32_t raw = 0;
-    if (!u32(offset, raw, what, index)) {
-        return false;
-    }
-    value = static_cast<int32_t>(raw);
-    return true;
-}
-
-bool sectionReader::text(uint32_t offset, const char*& value, const char* what, int64_t index) {
-    if (outside(offset, 1, what, index)) {
-        return false;
+decoded<const char*> sectionReader::text(uint32_t offset, const char* what, int64_t index) const {
+    if (auto found = outside(offset, 1, what, index)) {
+        return std::move(*found);
     }
     const void* end = std::memchr(body_.data() + offset, '\0', body_.size() - offset);
     if (end == nullptr) {
@@ -62,47 +50,46 @@ bool sectionReader::text(uint32_t offset, const char*& value, const char* what, 
         (void)std::snprintf(message, sizeof message,
                             "%s at offset %u has no terminating NUL inside the %zu-byte body",
                             label(what, index).c_str(), offset, body_.size());
-        return fail(offset, message);
+        return problem(offset, message);
     }
-    value = reinterpret_cast<const char*>(body_.data() + offset);
-    return true;
+    return reinterpret_cast<const char*>(body_.data() + offset);
 }
 
-bool sectionReader::bytes(uint32_t offset, uint32_t length, const uint8_t*& value, const char* what,
-                          int64_t index) {
-    if (outside(offset, length, what, index)) {
-        return false;
+decoded<std::span<const uint8_t>> sectionReader::bytes(uint32_t offset, uint32_t length,
+                                                       const char* what, int64_t index) const {
+    if (auto found = outside(offset, length, what, index)) {
+        return std::move(*found);
     }
-    value = body_.data() + offset;
-    return true;
+    return body_.subspan(offset, length);
 }
 
-bool sectionReader::checkArray(uint32_t offset, int64_t count, uint32_t elementSize,
-                               const char* what, int64_t index) {
+std::optional<sectionProblem> sectionReader::checkArray(uint32_t offset, int64_t count,
+                                                        uint32_t elementSize, const char* what,
+                                                        int64_t index) {
     if (count <= 0) {
-        return true;
+        return std::nullopt;
     }
-    if (outside(offset, static_cast<uint64_t>(count) * elementSize, what, index)) {
-        return false;
+    if (auto found = outside(offset, static_cast<uint64_t>(count) * elementSize, what, index)) {
+        return found;
     }
     const uint64_t cost = static_cast<uint64_t>(count) * std::max<uint32_t>(1, elementSize / 4);
     if (cost > budget_) {
-        return fail(offset, label(what, index) + " is shared too often: the body of " +
-                                std::to_string(body_.size()) +
-                                " bytes cannot describe so many entries");
+        return problem(offset, label(what, index) + " is shared too often: the body of " +
+                                   std::to_string(body_.size()) +
+                                   " bytes cannot describe so many entries");
     }
     budget_ -= cost;
-    return true;
+    return std::nullopt;
 }
 
-std::optional<arrayView<uint32_t>> sectionReader::offsets(uint32_t offset, int64_t count,
-                                                          const char* offsetWhat,
-                                                          const char* arrayWhat, int64_t index) {
-    uint32_t arrayAt = 0;
-    if (!u32(offset, arrayAt, offsetWhat, index)) {
-        return std::nullopt;
+decoded<arrayView<uint32_t>> sectionReader::offsets(uint32_t offset, int64_t count,
+                                                    const char* offsetWhat, const char* arrayWhat,
+                                                    int64_t index) {
+    const decoded<uint32_t> arrayAt = u32(offset, offsetWhat, index);
+    if (!arrayAt) {
+        return arrayAt.problem();
     }
-    return array<uint32_t>(arrayAt, count, arrayWhat, index);
+    return array<uint32_t>(*arrayAt, count, arrayWhat, index);
 }
 
 std::string sectionReader::label(const char* what, int64_t index) {
@@ -114,19 +101,11 @@ std::string sectionReader::label(const char* what, int64_t index) {
     return text;
 }
 
-bool sectionReader::fail(uint32_t offset, const std::string& what) {
-    if (failure_.empty()) {
-        failure_ = what;
-        failureAt_ = offset;
-    }
-    return false;
-}
-
-sectionProblem sectionReader::problem() const {
+sectionProblem sectionReader::problem(uint32_t offset, const std::string& what) const {
     char message[300];
     (void)std::snprintf(message, sizeof message, "dbRead: section type %d refused: %s",
-                        sectionType_, failure_.empty() ? "malformed body" : failure_.c_str());
-    return sectionProblem{S_sdr_outOfBounds, sectionType_, failureAt_, message};
+                        sectionType_, what.c_str());
+    return sectionProblem{S_sdr_outOfBounds, sectionType_, offset, message};
 }
 
 bool sectionStream::read(void* into, size_t bytes) {

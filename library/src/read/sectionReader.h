@@ -2,12 +2,12 @@
 //
 // Every number, text and array of a body is reached through a sectionReader,
 // which knows the body's size: a read whose value does not lie wholly inside
-// the body fails, records the problem, and leaves the output untouched. Every
-// read says whether it succeeded, and the compiler insists that the caller
-// looks. A structure or an array is checked once, as a whole, and comes back
-// as a view whose members cannot lie outside the body, so reading them cannot
-// fail: a structure's members sit at offsets fixed when the program is
-// compiled, an array's elements below the count it was checked for.
+// the body fails. Every read gives its value or its problem (decoded<T>), and
+// the compiler insists that the caller looks. A structure or an array is
+// checked once, as a whole, and comes back as a view whose members cannot lie
+// outside the body, so reading them cannot fail: a structure's members sit at
+// offsets fixed when the program is compiled, an array's elements below the
+// count it was checked for.
 //
 // What a reader found wrong is a sectionProblem: the section type, where in
 // the body, and the report. dbRead refuses the section with it; a walk that
@@ -18,9 +18,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <variant>
 
 // Why a section cannot be taken as it is.
 struct sectionProblem {
@@ -28,6 +31,38 @@ struct sectionProblem {
     int16_t sectionType = 0; // the section's type
     uint32_t bodyOffset = 0; // where in the body it lies; 0 for the section as a whole
     std::string message;     // the report, exactly as dbRead prints it
+};
+
+// A value decoded from a body, or the problem that kept it from being
+// decoded. The two travel together, so a caller that fails passes on exactly
+// the problem that stopped it; nothing has to ask the reader afterwards.
+template <typename Value> class [[nodiscard]] decoded {
+  public:
+    // Implicit, so that a decoder returns its value, or the problem it met, as it is.
+    decoded(Value value) : held_(std::in_place_index<0>, std::move(value)) {}
+    decoded(sectionProblem problem) : held_(std::in_place_index<1>, std::move(problem)) {}
+
+    explicit operator bool() const { return held_.index() == 0; }
+
+    // The value, of a result that holds one.
+    const Value& operator*() const {
+        assert(*this);
+        return *std::get_if<0>(&held_);
+    }
+    const Value* operator->() const { return &**this; }
+    Value take() {
+        assert(*this);
+        return std::move(*std::get_if<0>(&held_));
+    }
+
+    // The problem, of a result that holds no value.
+    const sectionProblem& problem() const {
+        assert(!*this);
+        return *std::get_if<1>(&held_);
+    }
+
+  private:
+    std::variant<Value, sectionProblem> held_;
 };
 
 namespace littleEndian {
@@ -76,22 +111,57 @@ template <uint32_t Size> class structView {
 };
 
 // An array of 32-bit offsets (uint32_t) or 16-bit indices (int16_t) that lies
-// wholly inside a body.
+// wholly inside a body. Its elements are decoded as they are reached, by
+// index or by a range-for.
 template <typename Element> class arrayView {
     static_assert(sizeof(Element) == 2 || sizeof(Element) == 4, "16- or 32-bit elements");
 
+    static Element at(const uint8_t* bytes) {
+        if constexpr (sizeof(Element) == 2) {
+            return static_cast<Element>(littleEndian::u16(bytes));
+        } else {
+            return static_cast<Element>(littleEndian::u32(bytes));
+        }
+    }
+
   public:
+    // Walks the elements in order; each is a value, not a reference into the body.
+    class iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using iterator_concept = std::forward_iterator_tag;
+        using value_type = Element;
+        using difference_type = std::ptrdiff_t;
+        using reference = Element;
+        using pointer = void;
+
+        iterator() = default;
+        Element operator*() const { return at(element_); }
+        iterator& operator++() {
+            element_ += sizeof(Element);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator&) const = default;
+
+      private:
+        friend class arrayView;
+        explicit iterator(const uint8_t* element) : element_(element) {}
+        const uint8_t* element_ = nullptr;
+    };
+
     size_t size() const { return count_; }
+    iterator begin() const { return iterator(start_); }
+    iterator end() const { return iterator(start_ + count_ * sizeof(Element)); }
 
     // Element k, for k below size().
     Element operator[](size_t k) const {
         assert(k < count_);
-        const uint8_t* at = start_ + k * sizeof(Element);
-        if constexpr (sizeof(Element) == 2) {
-            return static_cast<Element>(littleEndian::u16(at));
-        } else {
-            return static_cast<Element>(littleEndian::u32(at));
-        }
+        return at(start_ + k * sizeof(Element));
     }
 
   private:
@@ -102,35 +172,32 @@ template <typename Element> class arrayView {
     size_t count_;
 };
 
+// Every read names what it reads for its problem (what); a non-negative index
+// is printed after it ("driver name 3"). A read that fails gives the problem
+// instead of a value and leaves the reader as it was, but for the budget.
 class sectionReader {
   public:
     sectionReader(std::span<const uint8_t> body, int16_t sectionType)
         : body_(body), sectionType_(sectionType) {}
 
-    // what names the value in a problem; a non-negative index is printed after
-    // it ("driver name 3").
-
     // Little-endian numbers at a body offset.
-    [[nodiscard]] bool u16(uint32_t offset, uint16_t& value, const char* what, int64_t index = -1);
-    [[nodiscard]] bool i16(uint32_t offset, int16_t& value, const char* what, int64_t index = -1);
-    [[nodiscard]] bool u32(uint32_t offset, uint32_t& value, const char* what, int64_t index = -1);
-    [[nodiscard]] bool i32(uint32_t offset, int32_t& value, const char* what, int64_t index = -1);
+    decoded<uint16_t> u16(uint32_t offset, const char* what, int64_t index = -1) const;
+    decoded<uint32_t> u32(uint32_t offset, const char* what, int64_t index = -1) const;
+    decoded<int32_t> i32(uint32_t offset, const char* what, int64_t index = -1) const;
 
     // A NUL-terminated text at a body offset; its NUL must lie inside the body.
-    [[nodiscard]] bool text(uint32_t offset, const char*& value, const char* what,
-                            int64_t index = -1);
+    decoded<const char*> text(uint32_t offset, const char* what, int64_t index = -1) const;
 
     // A block of length bytes at a body offset.
-    [[nodiscard]] bool bytes(uint32_t offset, uint32_t length, const uint8_t*& value,
-                             const char* what, int64_t index = -1);
+    decoded<std::span<const uint8_t>> bytes(uint32_t offset, uint32_t length, const char* what,
+                                            int64_t index = -1) const;
 
     // A structure of Size bytes at a body offset, charged to the budget as an
     // array of one.
     template <uint32_t Size>
-    [[nodiscard]] std::optional<structView<Size>> structure(uint32_t offset, const char* what,
-                                                            int64_t index = -1) {
-        if (!checkArray(offset, 1, Size, what, index)) {
-            return std::nullopt;
+    decoded<structView<Size>> structure(uint32_t offset, const char* what, int64_t index = -1) {
+        if (auto found = checkArray(offset, 1, Size, what, index)) {
+            return std::move(*found);
         }
         return structView<Size>(body_.data() + offset, offset);
     }
@@ -142,10 +209,10 @@ class sectionReader {
     // shared structure cannot make the reader build more than a few times
     // what the body itself describes.
     template <typename Element>
-    [[nodiscard]] std::optional<arrayView<Element>> array(uint32_t offset, int64_t count,
-                                                          const char* what, int64_t index = -1) {
-        if (!checkArray(offset, count, sizeof(Element), what, index)) {
-            return std::nullopt;
+    decoded<arrayView<Element>> array(uint32_t offset, int64_t count, const char* what,
+                                      int64_t index = -1) {
+        if (auto found = checkArray(offset, count, sizeof(Element), what, index)) {
+            return std::move(*found);
         }
         const size_t elements = count > 0 ? static_cast<size_t>(count) : 0;
         return arrayView<Element>(body_.data() + (elements > 0 ? offset : 0), elements);
@@ -154,32 +221,27 @@ class sectionReader {
     // The 32-bit word at offset (named offsetWhat) and the array of count
     // 32-bit offsets it points at (named arrayWhat): the way a body refers to
     // a counted list.
-    [[nodiscard]] std::optional<arrayView<uint32_t>> offsets(uint32_t offset, int64_t count,
-                                                             const char* offsetWhat,
-                                                             const char* arrayWhat,
-                                                             int64_t index = -1);
+    decoded<arrayView<uint32_t>> offsets(uint32_t offset, int64_t count, const char* offsetWhat,
+                                         const char* arrayWhat, int64_t index = -1);
 
-    // Records a problem that is not a bound (a count that contradicts
-    // another), at a body offset. Returns false.
-    bool fail(uint32_t offset, const std::string& what);
+    // The problem of a body that is wrong in a way that is not a bound (a
+    // count that contradicts another), at a body offset, as dbRead reports it
+    // (S_sdr_outOfBounds).
+    sectionProblem problem(uint32_t offset, const std::string& what) const;
     // Formats "what index" (or just what for a negative index) as problems do.
     static std::string label(const char* what, int64_t index);
-
-    // The first problem recorded, as dbRead reports it (S_sdr_outOfBounds).
-    sectionProblem problem() const;
 
     std::span<const uint8_t> body() const { return body_; }
     int16_t sectionType() const { return sectionType_; }
 
   private:
-    bool outside(uint32_t offset, uint64_t length, const char* what, int64_t index);
-    bool checkArray(uint32_t offset, int64_t count, uint32_t elementSize, const char* what,
-                    int64_t index);
+    std::optional<sectionProblem> outside(uint32_t offset, uint64_t length, const char* what,
+                                          int64_t index) const;
+    std::optional<sectionProblem> checkArray(uint32_t offset, int64_t count, uint32_t elementSize,
+                                             const char* what, int64_t index);
 
     std::span<const uint8_t> body_;
     int16_t sectionType_;
-    std::string failure_;            // what the first problem was, empty while none
-    uint32_t failureAt_ = 0;         // its body offset
     uint64_t budget_ = body_.size(); // units the arrays may still cost
 };
 

@@ -37,3 +37,21 @@ int32_t reportProblem(const sectionProblem& problem) {
     errPrintf(problem.status, dbStaticSource, __LINE__, problem.message.c_str());
     return problem.status;
 }
+
+decoded<std::vector<const char*>>
+decodeTexts(const sectionReader& reader, const arrayView<uint32_t>& offsets, const char* what) {
+    std::vector<const char*> texts;
+    texts.reserve(offsets.size());
+    for (const uint32_t at : offsets) {
+        if (at == 0) {
+            texts.push_back(nullptr);
+            continue;
+        }
+        const decoded<const char*> text = reader.text(at, what, static_cast<int64_t>(texts.size()));
+        if (!text) {
+            return text.problem();
+        }
+        texts.push_back(*text);
+    }
+    return texts;
+}

@@ -29,8 +29,8 @@ int32_t reportProblem(const sectionProblem& problem);
 template <typename Member> struct definitionSection {
     int16_t type;                            // section type
     std::unique_ptr<Member> dbRoot::*member; // the root member it fills
-    // Builds the member from the body; null when the reader found a problem.
-    std::unique_ptr<Member> (*decode)(sectionReader& reader, const dbRoot& root);
+    // Builds the member from the body, or gives the problem that refuses it.
+    decoded<std::unique_ptr<Member>> (*decode)(sectionReader& reader, const dbRoot& root);
     // What else a section builds once its member is in place, or null.
     void (*completed)(dbRoot& root) = nullptr;
 };
@@ -49,12 +49,16 @@ std::optional<sectionProblem> takeDefinition(const definitionSection<Member>& se
         return std::nullopt; // the first section of a type wins
     }
     sectionReader reader(body, section.type);
-    std::unique_ptr<Member> member = section.decode(reader, root);
+    decoded<std::unique_ptr<Member>> member = section.decode(reader, root);
     if (!member) {
-        return reader.problem();
+        return member.problem();
     }
+    // The member's texts point into body. Moving body into the root keeps
+    // them valid: a moved std::vector hands over its buffer as it is (the
+    // allocator goes with it, no element is copied), and the root's list of
+    // bodies grows by the same move.
     keepBody(&root, std::move(body));
-    root.*section.member = std::move(member);
+    root.*section.member = member.take();
     if (section.completed != nullptr) {
         section.completed(root);
     }
@@ -69,22 +73,33 @@ int32_t loadDefinition(const definitionSection<Member>& section, sectionBody& bo
 }
 
 // Builds entries[k] = decodeEntry(offsets[k], k) for every non-zero offset of
-// the array, an entry of 0 staying absent. False as soon as one cannot be built.
+// the array, an entry of 0 staying absent. The problem of the first entry
+// that cannot be built, if any.
 template <typename Entry, typename DecodeEntry>
-bool decodeEntries(const arrayView<uint32_t>& offsets, std::vector<std::unique_ptr<Entry>>& entries,
-                   DecodeEntry decodeEntry) {
-    entries.resize(offsets.size());
-    for (size_t k = 0; k < offsets.size(); ++k) {
-        if (offsets[k] == 0) {
+std::optional<sectionProblem> decodeEntries(const arrayView<uint32_t>& offsets,
+                                            std::vector<std::unique_ptr<Entry>>& entries,
+                                            DecodeEntry decodeEntry) {
+    entries.clear();
+    entries.reserve(offsets.size());
+    for (const uint32_t at : offsets) {
+        const auto k = static_cast<int64_t>(entries.size());
+        std::unique_ptr<Entry>& entry = entries.emplace_back();
+        if (at == 0) {
             continue;
         }
-        entries[k] = decodeEntry(offsets[k], static_cast<int64_t>(k));
-        if (!entries[k]) {
-            return false;
+        decoded<std::unique_ptr<Entry>> built = decodeEntry(at, k);
+        if (!built) {
+            return built.problem();
         }
+        entry = built.take();
     }
-    return true;
+    return std::nullopt;
 }
+
+// The texts at the non-zero offsets of the array, each named what and its
+// index; an offset of 0 is an empty entry (null).
+decoded<std::vector<const char*>> decodeTexts(const sectionReader& reader,
+                                              const arrayView<uint32_t>& offsets, const char* what);
 
 // ---- Every section type's step, for a walk that takes them as dbRead does ----
 

@@ -19,93 +19,113 @@
 namespace {
 
 // A signed count at body offset at and the offset of its array of text offsets.
-bool decodeNames(sectionReader& reader, uint32_t at, int32_t& count,
-                 std::vector<const char*>& names, const char* what, int64_t index) {
+std::optional<sectionProblem> decodeNames(sectionReader& reader, uint32_t at, int32_t& count,
+                                          std::vector<const char*>& names, const char* what,
+                                          int64_t index) {
     const std::string arrayWhat = std::string(what) + " array";
-    if (!reader.i32(at, count, what, index)) {
-        return false;
+    const decoded<int32_t> counted = reader.i32(at, what, index);
+    if (!counted) {
+        return counted.problem();
     }
+    count = *counted;
     const auto offsets = reader.offsets(at + 4, count, arrayWhat.c_str(), arrayWhat.c_str(), index);
     if (!offsets) {
-        return false;
+        return offsets.problem();
     }
-    names.assign(offsets->size(), nullptr);
-    for (size_t j = 0; j < names.size(); ++j) {
-        const uint32_t textAt = (*offsets)[j];
-        if (textAt != 0 && !reader.text(textAt, names[j], what, static_cast<int64_t>(j))) {
-            return false;
-        }
+    decoded<std::vector<const char*>> texts = decodeTexts(reader, *offsets, what);
+    if (!texts) {
+        return texts.problem();
     }
-    return true;
+    names = texts.take();
+    return std::nullopt;
 }
 
-std::unique_ptr<devSupList> decodeDevSupList(sectionReader& reader, uint32_t at, int64_t slot) {
+decoded<std::unique_ptr<devSupList>> decodeDevSupList(sectionReader& reader, uint32_t at,
+                                                      int64_t slot) {
     auto list = std::make_unique<devSupList>();
-    if (!decodeNames(reader, at, list->count, list->names, "device support module", slot)) {
-        return nullptr;
+    if (auto found =
+            decodeNames(reader, at, list->count, list->names, "device support module", slot)) {
+        return std::move(*found);
     }
     return list;
 }
 
-std::unique_ptr<devSupTable> decodeDeviceSupport(sectionReader& reader, const dbRoot& root) {
+decoded<std::unique_ptr<devSupTable>> decodeDeviceSupport(sectionReader& reader,
+                                                          const dbRoot& root) {
     const int32_t slots = std::max(root.recType->count, 0);
     const auto lists =
         reader.offsets(4, slots, "device support array offset", "device support array");
+    if (!lists) {
+        return lists.problem();
+    }
     auto table = std::make_unique<devSupTable>();
-    if (!lists || !decodeEntries(*lists, table->types, [&](uint32_t at, int64_t t) {
+    if (auto found = decodeEntries(*lists, table->types, [&](uint32_t at, int64_t t) {
             return decodeDevSupList(reader, at, t);
         })) {
-        return nullptr;
+        return std::move(*found);
     }
     return table;
 }
 
-std::unique_ptr<valTable> decodeValTable(sectionReader& reader, uint32_t at, int64_t index) {
+decoded<std::unique_ptr<valTable>> decodeValTable(sectionReader& reader, uint32_t at,
+                                                  int64_t index) {
     const auto view = reader.structure<20>(at, "named table", index);
     if (!view) {
-        return nullptr;
+        return view.problem();
     }
     auto table = std::make_unique<valTable>();
     table->count = view->i32<4>();
-    if (!reader.text(view->u32<0>(), table->name, "named table name", index)) {
-        return nullptr;
+    const decoded<const char*> name = reader.text(view->u32<0>(), "named table name", index);
+    if (!name) {
+        return name.problem();
     }
+    table->name = *name;
     const auto itemOffsets =
         reader.array<uint32_t>(view->u32<16>(), table->count, "named table item array", index);
     if (!itemOffsets) {
-        return nullptr;
+        return itemOffsets.problem();
     }
     // Items are opaque: an item offset must lie inside the body; 0 names no item.
-    table->items.assign(itemOffsets->size(), nullptr);
-    for (size_t k = 0; k < table->items.size(); ++k) {
-        const uint32_t itemAt = (*itemOffsets)[k];
-        if (itemAt != 0 && !reader.bytes(itemAt, 1, table->items[k], "named table item",
-                                         static_cast<int64_t>(k))) {
-            return nullptr;
+    for (const uint32_t itemAt : *itemOffsets) {
+        const auto k = static_cast<int64_t>(table->items.size());
+        if (itemAt == 0) {
+            table->items.push_back(nullptr);
+            continue;
         }
+        const auto item = reader.bytes(itemAt, 1, "named table item", k);
+        if (!item) {
+            return item.problem();
+        }
+        table->items.push_back(item->data());
     }
     return table;
 }
 
-std::unique_ptr<valTableList> decodeNamedTables(sectionReader& reader, const dbRoot& /*root*/) {
+decoded<std::unique_ptr<valTableList>> decodeNamedTables(sectionReader& reader,
+                                                         const dbRoot& /*root*/) {
     auto list = std::make_unique<valTableList>();
-    if (!reader.i32(0, list->count, "named table count")) {
-        return nullptr;
+    const decoded<int32_t> count = reader.i32(0, "named table count");
+    if (!count) {
+        return count.problem();
     }
+    list->count = *count;
     const auto tables =
         reader.offsets(4, list->count, "named table array offset", "named table array");
-    if (!tables || !decodeEntries(*tables, list->tables, [&](uint32_t at, int64_t i) {
+    if (!tables) {
+        return tables.problem();
+    }
+    if (auto found = decodeEntries(*tables, list->tables, [&](uint32_t at, int64_t i) {
             return decodeValTable(reader, at, i);
         })) {
-        return nullptr;
+        return std::move(*found);
     }
     return list;
 }
 
-std::unique_ptr<driverTable> decodeDrivers(sectionReader& reader, const dbRoot& /*root*/) {
+decoded<std::unique_ptr<driverTable>> decodeDrivers(sectionReader& reader, const dbRoot& /*root*/) {
     auto table = std::make_unique<driverTable>();
-    if (!decodeNames(reader, 0, table->count, table->names, "driver name", -1)) {
-        return nullptr;
+    if (auto found = decodeNames(reader, 0, table->count, table->names, "driver name", -1)) {
+        return std::move(*found);
     }
     return table;
 }
@@ -147,17 +167,17 @@ int32_t adj_recSup(sectionBody /*body*/, dbRoot* /*root*/) {
 }
 
 std::optional<sectionProblem> takeSummary(sectionBody& body, dbRoot& root) {
-    sectionReader reader(body, SDR_ALLSUMS);
-    const char* text = nullptr;
-    if (!reader.text(0, text, "summary text")) {
-        return reader.problem();
+    const sectionReader reader(body, SDR_ALLSUMS);
+    const decoded<const char*> text = reader.text(0, "summary text");
+    if (!text) {
+        return text.problem();
     }
     if (root.sdrSum == nullptr) {
         root.sdrSum = reinterpret_cast<const char*>(keepBody(&root, std::move(body)));
         return std::nullopt;
     }
     // A later summary agrees when it starts with the stored text.
-    if (std::strncmp(text, root.sdrSum, std::strlen(root.sdrSum)) != 0) {
+    if (std::strncmp(*text, root.sdrSum, std::strlen(root.sdrSum)) != 0) {
         return sectionProblem{S_sdr_sumMismatch, SDR_ALLSUMS, 0, "adj_sdrSum error"};
     }
     return std::nullopt;

@@ -21,25 +21,29 @@ constexpr uint32_t fldDesSize = 64;
 
 // Copies a fixed-width text member, which must hold its NUL.
 template <size_t Width>
-bool copyFixedText(sectionReader& reader, std::span<const uint8_t, Width> bytes, uint32_t offset,
-                   char (&out)[Width], const char* what, int64_t index) {
+std::optional<sectionProblem> copyFixedText(const sectionReader& reader,
+                                            std::span<const uint8_t, Width> bytes, uint32_t offset,
+                                            char (&out)[Width], const char* what, int64_t index) {
     if (std::memchr(bytes.data(), '\0', Width) == nullptr) {
-        return reader.fail(offset, sectionReader::label(what, index) + " is not NUL-terminated");
+        return reader.problem(offset, sectionReader::label(what, index) + " is not NUL-terminated");
     }
     std::memcpy(out, bytes.data(), Width);
-    return true;
+    return std::nullopt;
 }
 
-std::unique_ptr<fldDes> decodeField(sectionReader& reader, uint32_t at, int64_t index) {
+decoded<std::unique_ptr<fldDes>> decodeField(sectionReader& reader, uint32_t at, int64_t index) {
     const auto view = reader.structure<fldDesSize>(at, "field description", index);
     if (!view) {
-        return nullptr;
+        return view.problem();
     }
     auto field = std::make_unique<fldDes>();
-    if (!copyFixedText(reader, view->bytes<0, 24>(), at, field->prompt, "prompt of field", index) ||
-        !copyFixedText(reader, view->bytes<24, 5>(), at + 24, field->fldName, "name of field",
-                       index)) {
-        return nullptr;
+    if (auto found = copyFixedText(reader, view->bytes<0, 24>(), at, field->prompt,
+                                   "prompt of field", index)) {
+        return std::move(*found);
+    }
+    if (auto found = copyFixedText(reader, view->bytes<24, 5>(), at + 24, field->fldName,
+                                   "name of field", index)) {
+        return std::move(*found);
     }
     field->offset = view->i16<30>();
     field->size = view->i16<32>();
@@ -57,17 +61,13 @@ std::unique_ptr<fldDes> decodeField(sectionReader& reader, uint32_t at, int64_t 
 }
 
 template <typename Element> std::vector<Element> elementsOf(const arrayView<Element>& view) {
-    std::vector<Element> values(view.size());
-    for (size_t k = 0; k < view.size(); ++k) {
-        values[k] = view[k];
-    }
-    return values;
+    return std::vector<Element>(view.begin(), view.end());
 }
 
-std::unique_ptr<typeDes> decodeTypeDes(sectionReader& reader, uint32_t at, int64_t slot) {
+decoded<std::unique_ptr<typeDes>> decodeTypeDes(sectionReader& reader, uint32_t at, int64_t slot) {
     const auto view = reader.structure<typeDesSize>(at, "record description", slot);
     if (!view) {
-        return nullptr;
+        return view.problem();
     }
     auto des = std::make_unique<typeDes>();
     des->recSize = view->i16<0>();
@@ -78,52 +78,52 @@ std::unique_ptr<typeDes> decodeTypeDes(sectionReader& reader, uint32_t at, int64
     const auto linkFields = reader.array<int16_t>(view->u32<8>(), nLinks,
                                                   "link field array of record description", slot);
     if (!linkFields) {
-        return nullptr;
+        return linkFields.problem();
     }
     const auto sortedNames = reader.array<uint32_t>(
         view->u32<12>(), nFields, "sorted name array of record description", slot);
     if (!sortedNames) {
-        return nullptr;
+        return sortedNames.problem();
     }
     const auto sortedIndex = reader.array<int16_t>(
         view->u32<16>(), nFields, "sorted index array of record description", slot);
     if (!sortedIndex) {
-        return nullptr;
+        return sortedIndex.problem();
     }
     const auto fields =
         reader.array<uint32_t>(view->u32<20>(), nFields, "field array of record description", slot);
     if (!fields) {
-        return nullptr;
+        return fields.problem();
     }
     des->linkFields = elementsOf(*linkFields);
     des->sortedNames = elementsOf(*sortedNames);
     des->sortedIndex = elementsOf(*sortedIndex);
-    if (!decodeEntries(*fields, des->fields, [&](uint32_t fieldAt, int64_t k) {
+    if (auto found = decodeEntries(*fields, des->fields, [&](uint32_t fieldAt, int64_t k) {
             return decodeField(reader, fieldAt, k);
         })) {
-        return nullptr;
+        return std::move(*found);
     }
     return des;
 }
 
-std::unique_ptr<recTypeTable> decodeTypeNames(sectionReader& reader, const dbRoot& /*root*/) {
+decoded<std::unique_ptr<recTypeTable>> decodeTypeNames(sectionReader& reader,
+                                                       const dbRoot& /*root*/) {
     auto table = std::make_unique<recTypeTable>();
-    if (!reader.i32(0, table->count, "record type count")) {
-        return nullptr;
+    const decoded<int32_t> count = reader.i32(0, "record type count");
+    if (!count) {
+        return count.problem();
     }
+    table->count = *count;
     const auto names =
         reader.offsets(4, table->count, "record type name array offset", "record type name array");
     if (!names) {
-        return nullptr;
+        return names.problem();
     }
-    table->names.resize(names->size());
-    for (size_t i = 0; i < names->size(); ++i) {
-        const uint32_t nameAt = (*names)[i];
-        if (nameAt != 0 &&
-            !reader.text(nameAt, table->names[i], "record type name", static_cast<int64_t>(i))) {
-            return nullptr;
-        }
+    decoded<std::vector<const char*>> texts = decodeTexts(reader, *names, "record type name");
+    if (!texts) {
+        return texts.problem();
     }
+    table->names = texts.take();
     return table;
 }
 
@@ -135,27 +135,30 @@ void makeRecordLists(dbRoot& root) {
     root.recLists = std::move(lists);
 }
 
-std::unique_ptr<recDesTable> decodeRecordDescriptions(sectionReader& reader, const dbRoot& root) {
+decoded<std::unique_ptr<recDesTable>> decodeRecordDescriptions(sectionReader& reader,
+                                                               const dbRoot& root) {
     auto table = std::make_unique<recDesTable>();
-    if (!reader.i32(0, table->count, "record description count")) {
-        return nullptr;
+    const decoded<int32_t> count = reader.i32(0, "record description count");
+    if (!count) {
+        return count.problem();
     }
+    table->count = *count;
     const auto descriptions = reader.offsets(4, table->count, "record description array offset",
                                              "record description array");
     if (!descriptions) {
-        return nullptr;
+        return descriptions.problem();
     }
     // The record lists have one slot per record type: a description beyond
     // them would belong to no record type.
     if (table->count > root.recType->count) {
-        reader.fail(0, "record description count " + std::to_string(table->count) +
-                           " exceeds the " + std::to_string(root.recType->count) +
-                           " record type slots");
-        return nullptr;
+        return reader.problem(0, "record description count " + std::to_string(table->count) +
+                                     " exceeds the " + std::to_string(root.recType->count) +
+                                     " record type slots");
     }
-    if (!decodeEntries(*descriptions, table->types,
-                       [&](uint32_t at, int64_t t) { return decodeTypeDes(reader, at, t); })) {
-        return nullptr;
+    if (auto found = decodeEntries(*descriptions, table->types, [&](uint32_t at, int64_t t) {
+            return decodeTypeDes(reader, at, t);
+        })) {
+        return std::move(*found);
     }
     return table;
 }
