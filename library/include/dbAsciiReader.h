@@ -3,8 +3,9 @@
 // One reader takes every file the conversion tools write: menu files,
 // driver.dbd, device.dbd, dbCommon.dbd and the <type>Record.dbd files, and
 // the .db files of records. A file may hold any mix of menu, recordtype,
-// device, driver and record statements, in any order; the model keeps each
-// kind in file order, and every item knows its line and column.
+// device, driver and record statements and of field blocks outside a record
+// type (as dbCommon.dbd holds them), in any order; the model keeps each kind
+// in file order, and every item knows its line and column.
 //
 //   asciiReadResult result = readAsciiDefinition(text, "aiRecord.dbd");
 //   if (!result.ok()) {
@@ -163,6 +164,9 @@ class dbAsciiFile {
 
     // The menu statements, in file order.
     [[nodiscard]] std::span<const asciiMenu> menus() const { return menus_; }
+    // The field blocks outside any record type, in file order: dbCommon.dbd
+    // holds only these, the fields every record type includes.
+    [[nodiscard]] std::span<const asciiField> commonFields() const { return commonFields_; }
     // The recordtype statements, in file order.
     [[nodiscard]] std::span<const asciiRecordType> recordTypes() const { return recordTypes_; }
     // The device statements, in file order.
@@ -182,8 +186,9 @@ class dbAsciiFile {
     std::vector<asciiMenu> menus_;
     std::vector<asciiChoice> choices_; // of all menus, each menu's run in turn
     std::vector<asciiRecordType> recordTypes_;
-    std::vector<asciiInclude> includes_;     // of all record types
-    std::vector<asciiField> fields_;         // of all record types
+    std::vector<asciiInclude> includes_; // of all record types
+    std::vector<asciiField> fields_;     // of all record types
+    std::vector<asciiField> commonFields_;
     std::vector<asciiAttribute> attributes_; // of all fields
     std::vector<asciiDevice> devices_;
     std::vector<asciiDriver> drivers_;
