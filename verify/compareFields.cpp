@@ -3,6 +3,7 @@
 #include "dbFieldTypes.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -175,7 +176,7 @@ bool readsBackAs(std::string_view text, const defaultValue& value) {
         }
         const float read = std::strtof(copy.c_str(), &end);
         return end == copy.c_str() + copy.size() &&
-               std::memcmp(&read, &value.single, sizeof read) == 0;
+               std::bit_cast<uint32_t>(read) == std::bit_cast<uint32_t>(value.single);
     }
     case defaultValue::kind::real: {
         if (copy.empty() || std::isspace(static_cast<unsigned char>(copy[0]))) {
@@ -183,7 +184,7 @@ bool readsBackAs(std::string_view text, const defaultValue& value) {
         }
         const double read = std::strtod(copy.c_str(), &end);
         return end == copy.c_str() + copy.size() &&
-               std::memcmp(&read, &value.real, sizeof read) == 0;
+               std::bit_cast<uint64_t>(read) == std::bit_cast<uint64_t>(value.real);
     }
     default:
         return false;
