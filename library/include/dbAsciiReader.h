@@ -42,12 +42,32 @@ struct asciiPosition {
     uint32_t column = 0; // from 1, in bytes
 };
 
-// A value as written: a bare word or a quoted string.
-struct asciiValue {
-    std::string_view text;  // the bytes as written; for a string those between the quotes
-    std::string_view value; // what they stand for: a backslash dropped, the byte after it kept
-    bool quoted = false;    // written as a quoted string
-    asciiPosition position; // of its first byte (for a string, the opening quote)
+namespace ascii {
+class parser;
+}
+
+// A value as written: a bare word or a quoted string. Kept small, as a
+// database file holds millions.
+class asciiValue {
+  public:
+    // The bytes as written; for a string those between the quotes, escapes kept.
+    [[nodiscard]] std::string_view text() const { return {text_, textSize_}; }
+    // What they stand for: each backslash dropped, the byte after it kept.
+    [[nodiscard]] std::string_view value() const { return {value_, valueSize_}; }
+    // Written as a quoted string.
+    [[nodiscard]] bool quoted() const { return quoted_ != 0; }
+    // The place of its first byte (for a string, of the opening quote).
+    [[nodiscard]] asciiPosition position() const { return {line_, column_}; }
+
+  private:
+    friend class ascii::parser;
+    const char* text_ = "";
+    const char* value_ = "";
+    uint32_t textSize_ = 0;
+    uint32_t valueSize_ = 0;
+    uint32_t line_ = 0;
+    uint32_t column_ : 31 = 0;
+    uint32_t quoted_ : 1 = 0;
 };
 
 // choice(identifier,"text") in a menu.
@@ -144,10 +164,6 @@ struct asciiRecord {
     asciiPosition position;                  // of the word record
 };
 
-namespace ascii {
-class parser;
-}
-
 // What one file holds. Move-only: the views it hands out point into it.
 class dbAsciiFile {
   public:
@@ -227,8 +243,8 @@ class asciiReadResult {
 };
 
 // Reads text, a definition or database file, under the name fileName (used in
-// errors only). The model owns a copy of text. A file larger than 4 GiB less
-// one byte is refused.
+// errors only). The model owns a copy of text. A file of 2 GiB or more is
+// refused.
 asciiReadResult readAsciiDefinition(std::string_view text, std::string_view fileName);
 
 // Reads the file at path, named by path in errors; a file that cannot be read

@@ -72,26 +72,26 @@ TEST(asciiReaderStatements, everyKindIntoTheModelWithItsPlaces) {
 
     ASSERT_EQ(file.menus().size(), 1U);
     const asciiMenu& menu = file.menus()[0];
-    EXPECT_EQ(menu.name.value, "aiSIMS");
+    EXPECT_EQ(menu.name.value(), "aiSIMS");
     EXPECT_EQ(placeOf(menu.position), "1:1");
     ASSERT_EQ(menu.choices.size(), 2U);
-    EXPECT_EQ(menu.choices[1].identifier.value, "aiSIMS_YES");
-    EXPECT_FALSE(menu.choices[1].identifier.quoted);
-    EXPECT_EQ(menu.choices[1].text.value, "YES");
-    EXPECT_TRUE(menu.choices[1].text.quoted);
+    EXPECT_EQ(menu.choices[1].identifier.value(), "aiSIMS_YES");
+    EXPECT_FALSE(menu.choices[1].identifier.quoted());
+    EXPECT_EQ(menu.choices[1].text.value(), "YES");
+    EXPECT_TRUE(menu.choices[1].text.quoted());
     EXPECT_EQ(placeOf(menu.choices[1].position), "3:2");
-    EXPECT_EQ(placeOf(menu.choices[1].text.position), "3:20");
+    EXPECT_EQ(placeOf(menu.choices[1].text.position()), "3:20");
 
     ASSERT_EQ(file.recordTypes().size(), 1U);
     const asciiRecordType& type = file.recordTypes()[0];
-    EXPECT_EQ(type.name.value, "ai");
+    EXPECT_EQ(type.name.value(), "ai");
     ASSERT_EQ(type.includes.size(), 1U);
-    EXPECT_EQ(type.includes[0].file.value, "dbCommon.dbd");
+    EXPECT_EQ(type.includes[0].file.value(), "dbCommon.dbd");
     EXPECT_EQ(placeOf(type.includes[0].position), "6:2");
     ASSERT_EQ(type.fields.size(), 2U);
     const asciiField& val = type.fields[0];
-    EXPECT_EQ(val.name.value, "VAL");
-    EXPECT_EQ(val.type.value, "DBF_DOUBLE");
+    EXPECT_EQ(val.name.value(), "VAL");
+    EXPECT_EQ(val.type.value(), "DBF_DOUBLE");
     EXPECT_EQ(placeOf(val.position), "7:2");
     const std::vector<std::pair<asciiAttributeKind, std::string_view>> attributes = {
         {asciiAttributeKind::prompt, "Current EGU Value"},
@@ -110,7 +110,7 @@ TEST(asciiReaderStatements, everyKindIntoTheModelWithItsPlaces) {
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         SCOPED_TRACE(asciiAttributeName(attributes[i].first));
         EXPECT_EQ(val.attributes[i].kind, attributes[i].first);
-        EXPECT_EQ(val.attributes[i].value.value, attributes[i].second);
+        EXPECT_EQ(val.attributes[i].value.value(), attributes[i].second);
         EXPECT_EQ(placeOf(val.attributes[i].position), std::to_string(8 + i) + ":3");
         EXPECT_EQ(val.find(attributes[i].first), &val.attributes[i]);
     }
@@ -119,30 +119,30 @@ TEST(asciiReaderStatements, everyKindIntoTheModelWithItsPlaces) {
 
     ASSERT_EQ(file.devices().size(), 1U);
     const asciiDevice& device = file.devices()[0];
-    EXPECT_EQ(device.recordType.value, "ai");
-    EXPECT_EQ(device.linkType.value, "VME_IO");
-    EXPECT_EQ(device.support.value, "devAiVmeAdc");
-    EXPECT_EQ(device.choice.value, "VME ADC 12 bit");
+    EXPECT_EQ(device.recordType.value(), "ai");
+    EXPECT_EQ(device.linkType.value(), "VME_IO");
+    EXPECT_EQ(device.support.value(), "devAiVmeAdc");
+    EXPECT_EQ(device.choice.value(), "VME ADC 12 bit");
     EXPECT_EQ(placeOf(device.position), "23:1");
 
     ASSERT_EQ(file.drivers().size(), 1U);
-    EXPECT_EQ(file.drivers()[0].name.value, "drvVme");
+    EXPECT_EQ(file.drivers()[0].name.value(), "drvVme");
     EXPECT_EQ(placeOf(file.drivers()[0].position), "24:1");
 
     ASSERT_EQ(file.commonFields().size(), 1U);
-    EXPECT_EQ(file.commonFields()[0].name.value, "NAME");
+    EXPECT_EQ(file.commonFields()[0].name.value(), "NAME");
     ASSERT_EQ(file.commonFields()[0].attributes.size(), 1U);
-    EXPECT_EQ(file.commonFields()[0].attributes[0].value.value, "29");
+    EXPECT_EQ(file.commonFields()[0].attributes[0].value.value(), "29");
 
     ASSERT_EQ(file.records().size(), 2U);
     const asciiRecord& record = file.records()[0];
-    EXPECT_EQ(record.type.value, "ai");
-    EXPECT_EQ(record.name.value, "tank1:level");
-    EXPECT_TRUE(record.name.quoted);
+    EXPECT_EQ(record.type.value(), "ai");
+    EXPECT_EQ(record.name.value(), "tank1:level");
+    EXPECT_TRUE(record.name.quoted());
     EXPECT_EQ(placeOf(record.position), "28:2");
     ASSERT_EQ(record.fields.size(), 2U);
-    EXPECT_EQ(record.fields[1].name.value, "INP");
-    EXPECT_EQ(record.fields[1].value.value, "#C3 S7 @");
+    EXPECT_EQ(record.fields[1].name.value(), "INP");
+    EXPECT_EQ(record.fields[1].value.value(), "#C3 S7 @");
     EXPECT_EQ(placeOf(record.fields[1].position), "30:3");
     EXPECT_TRUE(file.records()[1].fields.empty());
 }
@@ -153,8 +153,8 @@ TEST(asciiReaderStatements, anAttributeGivenTwiceIsKeptTwiceInOrder) {
     const asciiField& field = readOrFail(result).commonFields()[0];
     ASSERT_EQ(field.attributes.size(), 3U);
     EXPECT_EQ(field.attributes[2].kind, asciiAttributeKind::initial);
-    EXPECT_EQ(field.attributes[2].value.value, "2");
-    EXPECT_EQ(field.find(asciiAttributeKind::initial)->value.value, "1");
+    EXPECT_EQ(field.attributes[2].value.value(), "2");
+    EXPECT_EQ(field.find(asciiAttributeKind::initial)->value.value(), "1");
 }
 
 TEST(asciiReaderStatements, anEmptyFileOrOneOfCommentsHoldsNothing) {
@@ -185,10 +185,10 @@ TEST_P(asciiReaderValueForms, keepsTheTextAsWrittenAndTheValueItStandsFor) {
     const dbAsciiFile& file = readOrFail(result);
     ASSERT_EQ(file.drivers().size(), 1U);
     const asciiValue& name = file.drivers()[0].name;
-    EXPECT_EQ(name.text, c.text);
-    EXPECT_EQ(name.value, c.value);
-    EXPECT_EQ(name.quoted, c.quoted);
-    EXPECT_EQ(placeOf(name.position), "1:8");
+    EXPECT_EQ(name.text(), c.text);
+    EXPECT_EQ(name.value(), c.value);
+    EXPECT_EQ(name.quoted(), c.quoted);
+    EXPECT_EQ(placeOf(name.position()), "1:8");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,11 +214,11 @@ TEST(asciiReaderValues, commentsAndBlanksSeparateTokens) {
         "# drivers\r\n driver(a) # driver(x)\n\tdriver#c\n(b)driver(\"#\")#", "c.dbd");
     const dbAsciiFile& file = readOrFail(result);
     ASSERT_EQ(file.drivers().size(), 3U);
-    EXPECT_EQ(file.drivers()[0].name.value, "a");
+    EXPECT_EQ(file.drivers()[0].name.value(), "a");
     EXPECT_EQ(placeOf(file.drivers()[0].position), "2:2");
-    EXPECT_EQ(file.drivers()[1].name.value, "b");
-    EXPECT_EQ(placeOf(file.drivers()[1].name.position), "4:2");
-    EXPECT_EQ(file.drivers()[2].name.value, "#");
+    EXPECT_EQ(file.drivers()[1].name.value(), "b");
+    EXPECT_EQ(placeOf(file.drivers()[1].name.position()), "4:2");
+    EXPECT_EQ(file.drivers()[2].name.value(), "#");
 }
 
 TEST(asciiReaderValues, viewsStayValidWhenTheFileMoves) {
@@ -233,9 +233,9 @@ TEST(asciiReaderValues, viewsStayValidWhenTheFileMoves) {
     files.reserve(16); // moves the file once more
     const dbAsciiFile& file = files[0];
     const asciiValue& name = file.drivers()[0].name;
-    EXPECT_EQ(name.text, R"(a\"b)");
-    EXPECT_EQ(name.value, R"(a"b)");
-    EXPECT_EQ(name.text.data(), file.text().data() + 8);
+    EXPECT_EQ(name.text(), R"(a\"b)");
+    EXPECT_EQ(name.value(), R"(a"b)");
+    EXPECT_EQ(name.text().data(), file.text().data() + 8);
 }
 
 // One refusal: the text and the whole message.
@@ -389,17 +389,17 @@ TEST_F(asciiReaderSample, everyOutputReadsBack) {
 TEST_F(asciiReaderSample, tablesAndMenusHoldWhatTheToolsWrite) {
     const asciiReadResult drivers = read("driver.dbd");
     ASSERT_EQ(readOrFail(drivers).drivers().size(), 6U);
-    EXPECT_EQ(drivers.file().drivers()[0].name.value, "drvVme");
-    EXPECT_EQ(drivers.file().drivers()[5].name.value, "drvVxi");
+    EXPECT_EQ(drivers.file().drivers()[0].name.value(), "drvVme");
+    EXPECT_EQ(drivers.file().drivers()[5].name.value(), "drvVxi");
     EXPECT_EQ(placeOf(drivers.file().drivers()[5].position), "6:1");
 
     const asciiReadResult devices = read("device.dbd");
     ASSERT_EQ(readOrFail(devices).devices().size(), 23U);
     const asciiDevice& last = devices.file().devices()[22];
-    EXPECT_EQ(last.recordType.value, "bo");
-    EXPECT_EQ(last.linkType.value, "GPIB_IO");
-    EXPECT_EQ(last.support.value, "devBoGpib");
-    EXPECT_EQ(last.choice.value, "GPIB Switch");
+    EXPECT_EQ(last.recordType.value(), "bo");
+    EXPECT_EQ(last.linkType.value(), "GPIB_IO");
+    EXPECT_EQ(last.support.value(), "devBoGpib");
+    EXPECT_EQ(last.choice.value(), "GPIB Switch");
 
     for (const char* name :
          {"menuYesNo", "menuScan", "menuAlarmSevr", "menuAlarmStat", "menuArrType", "menuOmsl",
@@ -407,18 +407,18 @@ TEST_F(asciiReaderSample, tablesAndMenusHoldWhatTheToolsWrite) {
         SCOPED_TRACE(name);
         const asciiReadResult menu = read(std::string(name) + ".dbd");
         ASSERT_EQ(readOrFail(menu).menus().size(), 1U);
-        EXPECT_EQ(menu.file().menus()[0].name.value, name);
+        EXPECT_EQ(menu.file().menus()[0].name.value(), name);
         EXPECT_FALSE(menu.file().menus()[0].choices.empty());
         for (const asciiChoice& choice : menu.file().menus()[0].choices) {
-            EXPECT_TRUE(choice.identifier.value.starts_with(name));
-            EXPECT_TRUE(choice.text.quoted);
+            EXPECT_TRUE(choice.identifier.value().starts_with(name));
+            EXPECT_TRUE(choice.text.quoted());
         }
     }
     const asciiReadResult severities = read("menuAlarmSevr.dbd");
     const auto choices = readOrFail(severities).menus()[0].choices;
     ASSERT_EQ(choices.size(), 4U);
-    EXPECT_EQ(choices[0].identifier.value, "menuAlarmSevrNO_ALARM");
-    EXPECT_EQ(choices[0].text.value, "NO ALARM");
+    EXPECT_EQ(choices[0].identifier.value(), "menuAlarmSevrNO_ALARM");
+    EXPECT_EQ(choices[0].text.value(), "NO ALARM");
 }
 
 TEST_F(asciiReaderSample, recordTypesHoldTheirMenusIncludeAndFields) {
@@ -426,8 +426,8 @@ TEST_F(asciiReaderSample, recordTypesHoldTheirMenusIncludeAndFields) {
     const dbAsciiFile& commonFile = readOrFail(common);
     EXPECT_TRUE(commonFile.recordTypes().empty());
     ASSERT_FALSE(commonFile.commonFields().empty());
-    EXPECT_EQ(commonFile.commonFields()[0].name.value, "NAME");
-    EXPECT_EQ(commonFile.commonFields().back().name.value, "FLNK");
+    EXPECT_EQ(commonFile.commonFields()[0].name.value(), "NAME");
+    EXPECT_EQ(commonFile.commonFields().back().name.value(), "FLNK");
 
     for (const char* type : {"ai", "ao", "bi", "bo", "calc"}) {
         SCOPED_TRACE(type);
@@ -435,24 +435,24 @@ TEST_F(asciiReaderSample, recordTypesHoldTheirMenusIncludeAndFields) {
         const dbAsciiFile& file = readOrFail(result);
         ASSERT_EQ(file.recordTypes().size(), 1U);
         const asciiRecordType& recordType = file.recordTypes()[0];
-        EXPECT_EQ(recordType.name.value, type);
+        EXPECT_EQ(recordType.name.value(), type);
         ASSERT_EQ(recordType.includes.size(), 1U);
-        EXPECT_EQ(recordType.includes[0].file.value, "dbCommon.dbd");
+        EXPECT_EQ(recordType.includes[0].file.value(), "dbCommon.dbd");
         ASSERT_FALSE(recordType.fields.empty());
         for (const asciiField& field : recordType.fields) {
-            EXPECT_TRUE(field.type.value.starts_with("DBF_")) << field.name.value;
+            EXPECT_TRUE(field.type.value().starts_with("DBF_")) << field.name.value();
         }
         for (const asciiMenu& menu : file.menus()) {
-            EXPECT_TRUE(menu.name.value.starts_with(type));
+            EXPECT_TRUE(menu.name.value().starts_with(type));
         }
     }
     const asciiReadResult ai = read("aiRecord.dbd");
     ASSERT_EQ(readOrFail(ai).menus().size(), 1U);
-    EXPECT_EQ(ai.file().menus()[0].name.value, "aiSIMS");
+    EXPECT_EQ(ai.file().menus()[0].name.value(), "aiSIMS");
     const asciiField& egul = ai.file().recordTypes()[0].fields[5];
-    EXPECT_EQ(egul.name.value, "EGUL");
+    EXPECT_EQ(egul.name.value(), "EGUL");
     ASSERT_NE(egul.find(asciiAttributeKind::initial), nullptr);
-    EXPECT_EQ(egul.find(asciiAttributeKind::initial)->value.text, "-10");
+    EXPECT_EQ(egul.find(asciiAttributeKind::initial)->value.text(), "-10");
 }
 
 TEST_F(asciiReaderSample, theDatabaseHoldsEveryRecordOfTheReport) {
@@ -460,13 +460,13 @@ TEST_F(asciiReaderSample, theDatabaseHoldsEveryRecordOfTheReport) {
     const dbAsciiFile& file = readOrFail(result);
     ASSERT_EQ(file.records().size(), 7U);
     const asciiRecord& first = file.records()[0];
-    EXPECT_EQ(first.type.value, "ai");
-    EXPECT_EQ(first.name.value, "tank1:level");
+    EXPECT_EQ(first.type.value(), "ai");
+    EXPECT_EQ(first.name.value(), "tank1:level");
     ASSERT_EQ(first.fields.size(), 11U);
-    EXPECT_EQ(first.fields[3].name.value, "INP");
-    EXPECT_EQ(first.fields[3].value.value, "#C3 S7 @");
-    EXPECT_EQ(first.fields[10].value.value, "tank1:volume.VAL");
-    EXPECT_EQ(file.records()[1].fields[0].value.value,
+    EXPECT_EQ(first.fields[3].name.value(), "INP");
+    EXPECT_EQ(first.fields[3].value.value(), "#C3 S7 @");
+    EXPECT_EQ(first.fields[10].value.value(), "tank1:volume.VAL");
+    EXPECT_EQ(file.records()[1].fields[0].value.value(),
               "Tank 1 temperature, measured at the outlet");
 
     // The committed database of the report is the same file.

@@ -36,6 +36,7 @@
 
 #include "ascii/asciiLexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -163,10 +164,8 @@ class parser {
     bool readMenu(const token& keyword) {
         asciiMenu menu;
         menu.position = keyword.position;
-        if (!expect(tokenKind::leftParen, "'(' after menu") ||
-            !readValue(menu.name, "the menu name") ||
-            !expect(tokenKind::rightParen, "')' after the menu name") ||
-            !expect(tokenKind::leftBrace, "'{' to open the menu")) {
+        if (!expect('(', "'(' after menu") || !readValue(menu.name, "the menu name") ||
+            !expect(')', "')' after the menu name") || !expect('{', "'{' to open the menu")) {
             return false;
         }
         childRun choices{size(file_.choices_), 0};
@@ -180,11 +179,11 @@ class parser {
             }
             asciiChoice& choice = file_.choices_.emplace_back();
             choice.position = next.position;
-            if (!expect(tokenKind::leftParen, "'(' after choice") ||
+            if (!expect('(', "'(' after choice") ||
                 !readValue(choice.identifier, "the choice identifier") ||
-                !expect(tokenKind::comma, "',' after the choice identifier") ||
+                !expect(',', "',' after the choice identifier") ||
                 !readValue(choice.text, "the choice text") ||
-                !expect(tokenKind::rightParen, "')' after the choice text")) {
+                !expect(')', "')' after the choice text")) {
                 return false;
             }
         }
@@ -198,10 +197,9 @@ class parser {
     bool readRecordType(const token& keyword) {
         asciiRecordType type;
         type.position = keyword.position;
-        if (!expect(tokenKind::leftParen, "'(' after recordtype") ||
-            !readValue(type.name, "the record type name") ||
-            !expect(tokenKind::rightParen, "')' after the record type name") ||
-            !expect(tokenKind::leftBrace, "'{' to open the record type")) {
+        if (!expect('(', "'(' after recordtype") || !readValue(type.name, "the record type name") ||
+            !expect(')', "')' after the record type name") ||
+            !expect('{', "'{' to open the record type")) {
             return false;
         }
         childRun includes{size(file_.includes_), 0};
@@ -239,12 +237,10 @@ class parser {
                         std::vector<childRun>& attributeRuns) {
         asciiField field;
         field.position = keyword.position;
-        if (!expect(tokenKind::leftParen, "'(' after field") ||
-            !readValue(field.name, "the field name") ||
-            !expect(tokenKind::comma, "',' after the field name") ||
-            !readValue(field.type, "the field type") ||
-            !expect(tokenKind::rightParen, "')' after the field type") ||
-            !expect(tokenKind::leftBrace, "'{' to open the field block")) {
+        if (!expect('(', "'(' after field") || !readValue(field.name, "the field name") ||
+            !expect(',', "',' after the field name") || !readValue(field.type, "the field type") ||
+            !expect(')', "')' after the field type") ||
+            !expect('{', "'{' to open the field block")) {
             return false;
         }
         childRun attributes{size(file_.attributes_), 0};
@@ -263,9 +259,9 @@ class parser {
             attribute.kind = *kind;
             attribute.position = next.position;
             const std::string_view name = asciiAttributeName(*kind);
-            if (!expect(tokenKind::leftParen, "'(' after", name) ||
+            if (!expect('(', "'(' after", name) ||
                 !readValue(attribute.value, "the value of", name) ||
-                !expect(tokenKind::rightParen, "')' after the value of", name)) {
+                !expect(')', "')' after the value of", name)) {
                 return false;
             }
         }
@@ -279,36 +275,36 @@ class parser {
     bool readDevice(const token& keyword) {
         asciiDevice& device = file_.devices_.emplace_back();
         device.position = keyword.position;
-        return expect(tokenKind::leftParen, "'(' after device") &&
+        return expect('(', "'(' after device") &&
                readValue(device.recordType, "the record type of the device") &&
-               expect(tokenKind::comma, "',' after the record type") &&
+               expect(',', "',' after the record type") &&
                readValue(device.linkType, "the link type") &&
-               expect(tokenKind::comma, "',' after the link type") &&
+               expect(',', "',' after the link type") &&
                readValue(device.support, "the device support name") &&
-               expect(tokenKind::comma, "',' after the device support name") &&
+               expect(',', "',' after the device support name") &&
                readValue(device.choice, "the choice text") &&
-               expect(tokenKind::rightParen, "')' after the choice text");
+               expect(')', "')' after the choice text");
     }
 
     // driver(name)
     bool readDriver(const token& keyword) {
         asciiDriver& driver = file_.drivers_.emplace_back();
         driver.position = keyword.position;
-        return expect(tokenKind::leftParen, "'(' after driver") &&
-               readValue(driver.name, "the driver name") &&
-               expect(tokenKind::rightParen, "')' after the driver name");
+        return expect('(', "'(' after driver") && readValue(driver.name, "the driver name") &&
+               expect(')', "')' after the driver name");
     }
 
     // record(type,"name") { field(NAME,"value") ... }
     bool readRecord(const token& keyword) {
+        if (file_.records_.empty()) {
+            reserveForRecords();
+        }
         asciiRecord record;
         record.position = keyword.position;
-        if (!expect(tokenKind::leftParen, "'(' after record") ||
-            !readValue(record.type, "the record type") ||
-            !expect(tokenKind::comma, "',' after the record type") ||
+        if (!expect('(', "'(' after record") || !readValue(record.type, "the record type") ||
+            !expect(',', "',' after the record type") ||
             !readValue(record.name, "the record name") ||
-            !expect(tokenKind::rightParen, "')' after the record name") ||
-            !expect(tokenKind::leftBrace, "'{' to open the record")) {
+            !expect(')', "')' after the record name") || !expect('{', "'{' to open the record")) {
             return false;
         }
         childRun values{size(file_.fieldValues_), 0};
@@ -322,11 +318,10 @@ class parser {
             }
             asciiFieldValue& value = file_.fieldValues_.emplace_back();
             value.position = next.position;
-            if (!expect(tokenKind::leftParen, "'(' after field") ||
-                !readValue(value.name, "the field name") ||
-                !expect(tokenKind::comma, "',' after the field name") ||
+            if (!expect('(', "'(' after field") || !readValue(value.name, "the field name") ||
+                !expect(',', "',' after the field name") ||
                 !readValue(value.value, "the field value") ||
-                !expect(tokenKind::rightParen, "')' after the field value")) {
+                !expect(')', "')' after the field value")) {
                 return false;
             }
         }
@@ -336,11 +331,22 @@ class parser {
         return true;
     }
 
+    // A database file is large and holds one field per line, and a record
+    // takes two lines more: room for as many fields as lines and records as
+    // half of them, so that the arrays are never copied as they grow.
+    // Room that is never used costs nothing but address space.
+    void reserveForRecords() {
+        const std::string& text = *file_.text_;
+        const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        file_.fieldValues_.reserve(lines + 1);
+        file_.records_.reserve(lines / 2 + 1);
+        recordValues_.reserve(lines / 2 + 1);
+    }
+
     // The next token must be of that kind; what names it in the message, with
     // an attribute's keyword after it when one is given.
-    bool expect(tokenKind kind, std::string_view what, std::string_view keyword = {}) {
-        const token next = lexer_.next();
-        return next.kind == kind || fail(next, what, keyword);
+    bool expect(char punctuation, std::string_view what, std::string_view keyword = {}) {
+        return lexer_.take(punctuation) || fail(lexer_.next(), what, keyword);
     }
 
     // The next token must be a word or a string.
@@ -349,10 +355,14 @@ class parser {
         if (next.kind != tokenKind::word && next.kind != tokenKind::string) {
             return fail(next, what, keyword);
         }
-        value.text = next.text;
-        value.value = next.escaped ? unescaped(next.text) : next.text;
-        value.quoted = next.kind == tokenKind::string;
-        value.position = next.position;
+        const std::string_view stands = next.escaped ? unescaped(next.text) : next.text;
+        value.text_ = next.text.data();
+        value.textSize_ = static_cast<uint32_t>(next.text.size());
+        value.value_ = stands.data();
+        value.valueSize_ = static_cast<uint32_t>(stands.size());
+        value.line_ = next.position.line;
+        value.column_ = next.position.column;
+        value.quoted_ = next.kind == tokenKind::string ? 1 : 0;
         return true;
     }
 
@@ -450,8 +460,9 @@ class parser {
 namespace {
 
 asciiReadResult readOwned(std::unique_ptr<std::string> text, std::string_view fileName) {
-    if (text->size() >= std::numeric_limits<uint32_t>::max()) {
-        return asciiError{std::string(fileName), {}, "too large to read (4 GiB or more)"};
+    // Columns are kept in 31 bits.
+    if (text->size() > std::numeric_limits<int32_t>::max()) {
+        return asciiError{std::string(fileName), {}, "too large to read (2 GiB or more)"};
     }
     return ascii::parser(fileName, std::move(text)).read();
 }
