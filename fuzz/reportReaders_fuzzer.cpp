@@ -3,13 +3,19 @@
 // They must agree on every record, field and value written, on whether the
 // report's end is written, and on whether and where the conversion stops;
 // a disagreement would otherwise show up as a false difference when an
-// output is verified. The verification's reader must also read the same
-// from a descriptor as from memory.
+// output is verified. The database file is read twice: in the converter's
+// exact form, which also holds the open record a failure leaves and record
+// types that are no bare word, and by the library's reader of database
+// files wherever the file is one it can hold. The verification's reader
+// must also read the same from a descriptor as from memory.
+#include "dbAsciiReader.h"
 #include "pellumRun.h"
 #include "reportSource.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -120,6 +126,47 @@ bool sameRecords(const verify::reportContents& read, const writtenDatabase& writ
     return true;
 }
 
+bool isBareWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-+:.[]<>;").find(c) != std::string_view::npos;
+}
+
+// The library's reader reads the file whole where every record is closed and
+// every record type is a bare word, and refuses it otherwise; what it reads
+// is what the converter's exact form says.
+bool sameAsLibraryReads(std::string_view output, const writtenDatabase& written) {
+    const asciiReadResult result = readAsciiDefinition(output, "report.db");
+    const bool readable =
+        std::all_of(written.records.begin(), written.records.end(), [](const writtenRecord& r) {
+            return r.closed && !r.type.empty() &&
+                   std::all_of(r.type.begin(), r.type.end(), isBareWordCharacter);
+        });
+    if (result.ok() != readable) {
+        return false;
+    }
+    if (!readable) {
+        return true;
+    }
+    const std::span<const asciiRecord> records = result.file().records();
+    if (records.size() != written.records.size()) {
+        return false;
+    }
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const writtenRecord& theirs = written.records[r];
+        if (records[r].type.value != theirs.type || records[r].name.value != theirs.name ||
+            records[r].fields.size() != theirs.fields.size()) {
+            return false;
+        }
+        for (std::size_t f = 0; f < theirs.fields.size(); ++f) {
+            if (records[r].fields[f].name.value != theirs.fields[f].first ||
+                records[r].fields[f].value.value != theirs.fields[f].second) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The report as a descriptor, made once and refilled for each input.
 int reportDescriptor(const std::uint8_t* data, std::size_t size) {
     static const int fd = memfd_create("report", 0);
@@ -154,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const verify::reportContents read = verify::readReportSource(report);
     writtenDatabase written;
-    if (!readWritten(output.text, written) || !sameRecords(read, written)) {
+    if (!readWritten(output.text, written) || !sameRecords(read, written) ||
+        !sameAsLibraryReads(output.text, written)) {
         std::abort();
     }
     const std::string message =

@@ -20,16 +20,16 @@ void compareRecord(const asciiRecord& written, const reportRecord& source,
                    differenceList& differences) {
     const std::string item = recordItem(source);
     const uint32_t at = written.position.line;
-    if (written.type.value != source.type) {
-        differences.add(at, item + ": type", source.type, std::string(written.type.value));
+    if (written.type.value() != source.type) {
+        differences.add(at, item + ": type", source.type, std::string(written.type.value()));
     }
-    if (written.name.value != source.name) {
-        differences.add(at, item + ": name", shown(source.name), shown(written.name.value));
+    if (written.name.value() != source.name) {
+        differences.add(at, item + ": name", shown(source.name), shown(written.name.value()));
     }
     const std::span<const asciiFieldValue> fields = written.fields;
     const std::vector<pairing> steps =
         pairInOrder(source.fields.size(), fields.size(), [&](std::size_t s, std::size_t w) {
-            return source.fields[s].name == fields[w].name.value;
+            return source.fields[s].name == fields[w].name.value();
         });
     for (const pairing& step : steps) {
         if (!step.written) {
@@ -43,17 +43,17 @@ void compareRecord(const asciiRecord& written, const reportRecord& source,
         const asciiFieldValue& field = fields[*step.written];
         if (!step.source) {
             differences.add(field.position.line, item + ": field", "no such field",
-                            "field " + std::string(field.name.value));
+                            "field " + std::string(field.name.value()));
             continue;
         }
         const reportField& expected = source.fields[*step.source];
-        if (field.name.value != expected.name) {
+        if (field.name.value() != expected.name) {
             differences.add(field.position.line, item + ": field name", expected.name,
-                            std::string(field.name.value));
+                            std::string(field.name.value()));
         }
-        if (field.value.value != expected.value) {
+        if (field.value.value() != expected.value) {
             differences.add(field.position.line, item + ": field " + expected.name,
-                            shown(expected.value), shown(field.value.value));
+                            shown(expected.value), shown(field.value.value()));
         }
     }
 }
@@ -92,8 +92,8 @@ verification verifyDatabaseFile(std::string_view report, std::string_view text,
     const std::vector<reportRecord>& expected = source.records;
     const std::vector<pairing> steps =
         pairInOrder(expected.size(), records.size(), [&](std::size_t s, std::size_t w) {
-            return expected[s].name == records[w].name.value &&
-                   expected[s].type == records[w].type.value;
+            return expected[s].name == records[w].name.value() &&
+                   expected[s].type == records[w].type.value();
         });
     for (const pairing& step : steps) {
         if (!step.written) {
@@ -105,8 +105,8 @@ verification verifyDatabaseFile(std::string_view report, std::string_view text,
         } else if (!step.source) {
             const asciiRecord& record = records[*step.written];
             differences.add(record.position.line, "record", "no such record",
-                            "record " + shown(record.name.value) + " (" +
-                                std::string(record.type.value) + ")");
+                            "record " + shown(record.name.value()) + " (" +
+                                std::string(record.type.value()) + ")");
         } else {
             compareRecord(records[*step.written], expected[*step.source], differences);
         }

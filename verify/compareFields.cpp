@@ -201,9 +201,9 @@ void compareCoded(const asciiAttribute* line, long long source, long long absent
         }
         return;
     }
-    const wordMeaning read = meaning(line->value.value);
+    const wordMeaning read = meaning(line->value.value());
     if (!read || *read != source) {
-        std::string written(line->value.value);
+        std::string written(line->value.value());
         if (read) {
             written += " (" + std::to_string(*read) + ")";
         }
@@ -249,8 +249,8 @@ void compareField(const asciiField& written, const expectedField& source,
     const std::string item = "field " + source.name + " of " + std::string(recordType) + ": ";
     const uint32_t blockLine = written.position.line;
 
-    if (written.name.value != source.name) {
-        differences.add(blockLine, item + "name", source.name, std::string(written.name.value));
+    if (written.name.value() != source.name) {
+        differences.add(blockLine, item + "name", source.name, std::string(written.name.value()));
     }
     const std::string_view typeName = field.fieldType >= 0 && field.fieldType < dbFieldTypeCount
                                           ? dbFieldTypeTable[field.fieldType].name
@@ -259,10 +259,10 @@ void compareField(const asciiField& written, const expectedField& source,
         differences.add(blockLine, item + "type",
                         "field type " + std::to_string(field.fieldType) +
                             ", which the new language has no name for",
-                        std::string(written.type.value));
-    } else if (written.type.value != typeName) {
+                        std::string(written.type.value()));
+    } else if (written.type.value() != typeName) {
         differences.add(blockLine, item + "type", std::string(typeName),
-                        std::string(written.type.value));
+                        std::string(written.type.value()));
     }
 
     // An attribute given twice says two things; the first is compared.
@@ -280,7 +280,7 @@ void compareField(const asciiField& written, const expectedField& source,
 
     const std::string_view prompt = fixedText(field.prompt, sizeof field.prompt);
     const asciiAttribute* promptLine = written.find(kind::prompt);
-    const std::string_view promptRead = promptLine != nullptr ? promptLine->value.value : "";
+    const std::string_view promptRead = promptLine != nullptr ? promptLine->value.value() : "";
     const uint32_t promptAt = promptLine != nullptr ? promptLine->position.line : blockLine;
     if (promptRead != prompt) {
         differences.add(promptAt, item + "prompt", shown(prompt),
@@ -321,7 +321,7 @@ void compareField(const asciiField& written, const expectedField& source,
         const std::string expected = source.menu ? *source.menu
                                                  : "menu " + std::to_string(field.menuIndex) +
                                                        ", which the definition file does not have";
-        const std::string_view read = menuLine != nullptr ? menuLine->value.value : "";
+        const std::string_view read = menuLine != nullptr ? menuLine->value.value() : "";
         if (!source.menu || read != *source.menu || menuLine == nullptr) {
             differences.add(menuLine != nullptr ? menuLine->position.line : blockLine,
                             item + "menu", expected,
@@ -329,19 +329,19 @@ void compareField(const asciiField& written, const expectedField& source,
         }
     } else if (menuLine != nullptr) {
         differences.add(menuLine->position.line, item + "menu", "no menu",
-                        std::string(menuLine->value.value));
+                        std::string(menuLine->value.value()));
     }
 
     const asciiAttribute* extraLine = written.find(kind::extra);
     if (field.fieldType == DBF_NOACCESS) {
-        if (extraLine == nullptr || extraLine->value.value != source.declaration) {
+        if (extraLine == nullptr || extraLine->value.value() != source.declaration) {
             differences.add(extraLine != nullptr ? extraLine->position.line : blockLine,
                             item + "extra", shown(source.declaration),
-                            extraLine != nullptr ? shown(extraLine->value.value) : "no line");
+                            extraLine != nullptr ? shown(extraLine->value.value()) : "no line");
         }
     } else if (extraLine != nullptr) {
         differences.add(extraLine->position.line, item + "extra", "no declaration",
-                        shown(extraLine->value.value));
+                        shown(extraLine->value.value()));
     }
 
     // A default the rule writes no line for (zero, a NaN) compares equal to
@@ -352,9 +352,9 @@ void compareField(const asciiField& written, const expectedField& source,
         if (defaultIsWritten(value)) {
             differences.add(blockLine, item + "initial", defaultText(value), "no line");
         }
-    } else if (!readsBackAs(initialLine->value.value, value)) {
+    } else if (!readsBackAs(initialLine->value.value(), value)) {
         differences.add(initialLine->position.line, item + "initial", defaultText(value),
-                        shown(initialLine->value.value));
+                        shown(initialLine->value.value()));
     }
 }
 

@@ -163,7 +163,7 @@ void compareFieldList(std::span<const asciiField> written, const std::vector<exp
                       differenceList& differences) {
     const std::vector<pairing> steps =
         pairInOrder(source.size(), written.size(), [&](std::size_t s, std::size_t w) {
-            return source[s].name == written[w].name.value;
+            return source[s].name == written[w].name.value();
         });
     for (const pairing& step : steps) {
         if (!step.written) {
@@ -173,7 +173,7 @@ void compareFieldList(std::span<const asciiField> written, const std::vector<exp
         } else if (!step.source) {
             const asciiField& field = written[*step.written];
             differences.add(field.position.line, "field of " + std::string(recordType),
-                            "no such field", "field " + std::string(field.name.value));
+                            "no such field", "field " + std::string(field.name.value()));
         } else {
             compareField(written[*step.written], source[*step.source], recordType, differences);
         }
@@ -233,7 +233,7 @@ verification verifyRecordTypeFile(const dbRoot& root, std::string_view recordTyp
     const std::span<const asciiMenu> writtenMenus = file->menus();
     const std::vector<pairing> menuSteps =
         pairInOrder(menus.size(), writtenMenus.size(), [&](std::size_t s, std::size_t w) {
-            return menus[s].name == writtenMenus[w].name.value;
+            return menus[s].name == writtenMenus[w].name.value();
         });
     for (const pairing& step : menuSteps) {
         if (!step.written) {
@@ -242,7 +242,7 @@ verification verifyRecordTypeFile(const dbRoot& root, std::string_view recordTyp
         } else if (!step.source) {
             differences.add(writtenMenus[*step.written].position.line, "menu of " + name,
                             "no such menu",
-                            "menu " + std::string(writtenMenus[*step.written].name.value));
+                            "menu " + std::string(writtenMenus[*step.written].name.value()));
         } else {
             const expectedMenu& menu = menus[*step.source];
             compareMenu(writtenMenus[*step.written], menu.name, menu.name + "_", *menu.choices,
@@ -257,13 +257,13 @@ verification verifyRecordTypeFile(const dbRoot& root, std::string_view recordTyp
     }
     const asciiRecordType& written = types.front();
     const uint32_t frameLine = written.position.line;
-    if (written.name.value != recordType) {
-        differences.add(frameLine, "recordtype name", name, std::string(written.name.value));
+    if (written.name.value() != recordType) {
+        differences.add(frameLine, "recordtype name", name, std::string(written.name.value()));
     }
-    if (written.includes.size() != 1 || written.includes.front().file.value != "dbCommon.dbd") {
+    if (written.includes.size() != 1 || written.includes.front().file.value() != "dbCommon.dbd") {
         std::string includes;
         for (const asciiInclude& include : written.includes) {
-            includes += (includes.empty() ? "" : ", ") + shown(include.file.value);
+            includes += (includes.empty() ? "" : ", ") + shown(include.file.value());
         }
         differences.add(frameLine, "recordtype " + name + ": include", "include \"dbCommon.dbd\"",
                         includes.empty() ? "no include" : includes);
@@ -271,7 +271,7 @@ verification verifyRecordTypeFile(const dbRoot& root, std::string_view recordTyp
     compareFieldList(written.fields, expected.fields, recordType, frameLine, differences);
     for (std::size_t extra = 1; extra < types.size(); ++extra) {
         differences.add(types[extra].position.line, "recordtype statement", "one record type",
-                        "another recordtype " + std::string(types[extra].name.value));
+                        "another recordtype " + std::string(types[extra].name.value()));
     }
     return differences.take();
 }

@@ -49,7 +49,7 @@ verification verifyMenuFile(const dbRoot& root, int menuIndex, std::string_view 
     }
     for (std::size_t extra = 1; extra < menus.size(); ++extra) {
         differences.add(menus[extra].position.line, "menu statement", "one menu",
-                        "another menu " + std::string(menus[extra].name.value));
+                        "another menu " + std::string(menus[extra].name.value()));
     }
     return differences.take();
 }
@@ -116,8 +116,8 @@ verification verifyDeviceFile(const dbRoot& root, std::string_view text,
     const std::span<const asciiDevice> written = file->devices();
     const std::vector<pairing> steps =
         pairInOrder(source.size(), written.size(), [&](std::size_t s, std::size_t w) {
-            return source[s].recordType == written[w].recordType.value &&
-                   source[s].support == written[w].support.value;
+            return source[s].recordType == written[w].recordType.value() &&
+                   source[s].support == written[w].support.value();
         });
     for (const pairing& step : steps) {
         if (!step.written) {
@@ -131,36 +131,36 @@ verification verifyDeviceFile(const dbRoot& root, std::string_view text,
         const uint32_t at = line.position.line;
         if (!step.source) {
             differences.add(at, "device line", "no such device",
-                            "device " + std::string(line.support.value) + " of " +
-                                std::string(line.recordType.value));
+                            "device " + std::string(line.support.value()) + " of " +
+                                std::string(line.recordType.value()));
             continue;
         }
         const expectedDevice& device = source[*step.source];
         const std::string item = "device " + device.support + " of " + device.recordType;
-        if (line.recordType.value != device.recordType) {
+        if (line.recordType.value() != device.recordType) {
             differences.add(at, item + ": record type", device.recordType,
-                            std::string(line.recordType.value));
+                            std::string(line.recordType.value()));
         }
-        if (line.support.value != device.support) {
+        if (line.support.value() != device.support) {
             differences.add(at, item + ": support", device.support,
-                            std::string(line.support.value));
+                            std::string(line.support.value()));
         }
         const char* linkName = linkTypeName(device.linkType);
         if (linkName == nullptr) {
             differences.add(at, item + ": link type",
                             "link type " + std::to_string(device.linkType) +
                                 ", which has no name in the new language",
-                            std::string(line.linkType.value));
-        } else if (line.linkType.value != linkName) {
-            differences.add(at, item + ": link type", linkName, std::string(line.linkType.value));
+                            std::string(line.linkType.value()));
+        } else if (line.linkType.value() != linkName) {
+            differences.add(at, item + ": link type", linkName, std::string(line.linkType.value()));
         }
-        if (line.choice.value != device.text) {
-            differences.add(at, item + ": choice", shown(device.text), shown(line.choice.value));
+        if (line.choice.value() != device.text) {
+            differences.add(at, item + ": choice", shown(device.text), shown(line.choice.value()));
         }
         if (controlCharacter(device.text)) {
             differences.add(at, item + ": choice",
                             shown(device.text) + ", a control character written unescaped",
-                            shown(line.choice.value));
+                            shown(line.choice.value()));
         }
     }
     return differences.take();
@@ -189,7 +189,7 @@ verification verifyDriverFile(const dbRoot& root, std::string_view text,
     const std::span<const asciiDriver> written = file->drivers();
     const std::vector<pairing> steps =
         pairInOrder(source.size(), written.size(), [&](std::size_t s, std::size_t w) {
-            return source[s] == written[w].name.value;
+            return source[s] == written[w].name.value();
         });
     for (const pairing& step : steps) {
         if (!step.written) {
@@ -197,10 +197,10 @@ verification verifyDriverFile(const dbRoot& root, std::string_view text,
                             "driver " + std::string(source[*step.source]), "no such driver line");
         } else if (!step.source) {
             differences.add(written[*step.written].position.line, "driver line", "no such driver",
-                            "driver " + std::string(written[*step.written].name.value));
-        } else if (source[*step.source] != written[*step.written].name.value) {
+                            "driver " + std::string(written[*step.written].name.value()));
+        } else if (source[*step.source] != written[*step.written].name.value()) {
             differences.add(written[*step.written].position.line, "driver",
-                            shown(source[*step.source]), shown(written[*step.written].name.value));
+                            shown(source[*step.source]), shown(written[*step.written].name.value()));
         }
     }
     return differences.take();

@@ -32,6 +32,13 @@
 // the link options ".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS" (searched for
 // in that order, the first found at its first place) has the two dots of
 // the option made blanks and is joined with no blank before it.
+//
+// So a database file cannot show, and a comparison must not ask for: the
+// preamble; the fifth head word; the separators (quotes, backslashes,
+// backquotes, control characters, NULs, carriage returns, 127); how many
+// blanks and line breaks stand between words; the blank before a word with
+// a link option and the option's two dots; which end mark closes a record;
+// the trailing end mark; where on its lines anything stood.
 #pragma once
 
 #include <cstddef>

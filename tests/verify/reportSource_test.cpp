@@ -1,5 +1,7 @@
 #include "reportSource.h"
 
+#include "dbAsciiReader.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -204,26 +206,20 @@ TEST(reportTokens, errorBeforeLongWord) {
     EXPECT_EQ(render(contents), "Error line 0 : Type:");
 }
 
-// Reads the database file the converter writes, in its exact form.
+// The records of a database file, as the library's reader reads them.
 std::vector<reportRecord> readDatabaseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const asciiReadResult result = readAsciiDefinitionFile(path);
+    EXPECT_TRUE(result.ok()) << result.error().text();
     std::vector<reportRecord> records;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with("\trecord(")) {
-            const std::size_t comma = line.find(',');
-            const std::size_t close = line.rfind("\") {");
-            records.push_back({line.substr(8, comma - 8),
-                               line.substr(comma + 2, close - comma - 2),
-                               0,
-                               {},
-                               false});
-        } else if (line.starts_with("\t\tfield(")) {
-            const std::size_t comma = line.find(',');
-            records.back().fields.push_back(
-                {line.substr(8, comma - 8), line.substr(comma + 2, line.size() - comma - 4), 0});
-        } else if (line == "\t}") {
-            records.back().closed = true;
+    if (!result.ok()) {
+        return records;
+    }
+    for (const asciiRecord& record : result.file().records()) {
+        reportRecord& read = records.emplace_back(reportRecord{
+            std::string(record.type.value()), std::string(record.name.value()), 0, {}, true});
+        for (const asciiFieldValue& field : record.fields) {
+            read.fields.push_back(
+                {std::string(field.name.value()), std::string(field.value.value()), 0});
         }
     }
     return records;
