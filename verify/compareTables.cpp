@@ -200,7 +200,8 @@ verification verifyDriverFile(const dbRoot& root, std::string_view text,
                             "driver " + std::string(written[*step.written].name.value()));
         } else if (source[*step.source] != written[*step.written].name.value()) {
             differences.add(written[*step.written].position.line, "driver",
-                            shown(source[*step.source]), shown(written[*step.written].name.value()));
+                            shown(source[*step.source]),
+                            shown(written[*step.written].name.value()));
         }
     }
     return differences.take();
