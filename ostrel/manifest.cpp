@@ -1,6 +1,8 @@
 // The manifest of a migration, as JSON: nlohmann-json keeps the escaping right.
 #include "manifest.h"
 
+#include "jsonText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,19 @@ json pathList(const std::vector<std::string>& paths) {
     return list;
 }
 
+// A digest, or null where there is none.
+json digestOf(const std::string& sha256) {
+    return sha256.empty() ? json(nullptr) : json(sha256);
+}
+
+// The digest of an output, or null when it was not written.
+json outputDigestOf(const siteOutcome& outcome, const outputEntry& output) {
+    const auto found = outcome.outputDigests.find(output.file);
+    return output.status == outputStatus::written && found != outcome.outputDigests.end()
+               ? digestOf(found->second)
+               : json(nullptr);
+}
+
 json messageLines(const std::string& messages) {
     json lines = json::array();
     size_t start = 0;
@@ -45,6 +60,7 @@ json messageLines(const std::string& messages) {
 
 std::string manifestText(const siteOutcome& outcome) {
     json manifest;
+    manifest["formatVersion"] = manifestFormatVersion;
     manifest["definitionFile"] = absolutePath(outcome.definitionFile);
     manifest["headerFolder"] = absolutePath(outcome.headerFolder);
     manifest["outputFolder"] = absolutePath(outcome.outputFolder);
@@ -66,6 +82,7 @@ std::string manifestText(const siteOutcome& outcome) {
             }
             entry["inputs"] = pathList(conversion.inputs);
             entry["messages"] = messages;
+            entry["sha256"] = outputDigestOf(outcome, output);
             outputs.push_back(std::move(entry));
         }
         if (conversion.outputs.empty()) {
@@ -78,6 +95,12 @@ std::string manifestText(const siteOutcome& outcome) {
     }
     manifest["outputs"] = std::move(outputs);
     manifest["notConverted"] = std::move(notConverted);
+    json inputFiles = json::array();
+    for (const inputDigest& input : outcome.inputFiles) {
+        inputFiles.push_back(
+            {{"path", jsonText(absolutePath(input.path))}, {"sha256", digestOf(input.sha256)}});
+    }
+    manifest["inputFiles"] = std::move(inputFiles);
     // Bytes that are not UTF-8 (a message quoting a file's bytes) become
     // U+FFFD rather than making the manifest unreadable.
     return manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -2,6 +2,7 @@
 
 #include "dbHandles.h"
 #include "dbToolInput.h"
+#include "fileDigests.h"
 #include "manifest.h"
 #include "progressLine.h"
 #include "siteListing.h"
@@ -129,8 +130,8 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
         progress.finish();
     }
 
-    const siteOutcome outcome =
-        outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
+    siteOutcome outcome = outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
+    recordDigests(outcome, definitionBytes);
     int status = exitStatusOf(outcome);
     if (!writeManifest(*staging, outcome, error)) {
         (void)std::fprintf(diagnostics, "ostrel: the manifest %s was not written: %s\n",

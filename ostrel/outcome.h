@@ -4,6 +4,7 @@
 
 #include "sitePlan.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct outputEntry {
     outputStatus status = outputStatus::skipped; // what became of it
 };
 
+// An input file of the run with its digest.
+struct inputDigest {
+    std::string path;   // as given
+    std::string sha256; // empty when it could not be read again (a pipe, say)
+};
+
 // One conversion (one run of a single tool), or one input that is not converted.
 struct conversionOutcome {
     std::string tool;    // the tool that converts it; empty when not converted
@@ -43,6 +50,8 @@ struct siteOutcome {
     std::string outputFolder;                   // as given
     std::vector<conversionOutcome> conversions; // the plan's jobs in order, then the skipped inputs
     bool interrupted = false;                   // the run was stopped by a signal
+    std::vector<inputDigest> inputFiles;        // every input once, the definition file first
+    std::map<std::string, std::string> outputDigests; // of each output written, by file name
 };
 
 // Exit statuses of the migration program.

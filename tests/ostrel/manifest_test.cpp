@@ -34,7 +34,10 @@ TEST(manifest, listsOutputsThenTheInputsNotConverted) {
         {"", "record type bi (index 3)", {"site.kymsdr"}, {{"biRecord.dbd", skipped}}, "no header"},
         {"", "header fooRecord.h", {"inc/fooRecord.h"}, {}, "no record type foo"},
     };
+    outcome.outputDigests = {{"aiRecord.dbd", std::string(64, 'a')}};
+    outcome.inputFiles = {{"site.kymsdr", std::string(64, 'b')}, {"inc/aiRecord.h", ""}};
     const json expected = {
+        {"formatVersion", 2},
         {"definitionFile", absolute("site.kymsdr")},
         {"headerFolder", absolute("inc")},
         {"outputFolder", "/abs/out"},
@@ -46,16 +49,21 @@ TEST(manifest, listsOutputsThenTheInputsNotConverted) {
            {"tool", "quernel"},
            {"command", "quernel ai inc/aiRecord.h site.kymsdr"},
            {"inputs", {absolute("site.kymsdr"), absolute("inc/aiRecord.h")}},
-           {"messages", {"field x not found", "field y not found"}}},
+           {"messages", {"field x not found", "field y not found"}},
+           {"sha256", std::string(64, 'a')}},
           {{"file", "biRecord.dbd"},
            {"status", "skipped"},
            {"subject", "record type bi (index 3)"},
            {"inputs", {absolute("site.kymsdr")}},
-           {"messages", {"no header"}}}}},
+           {"messages", {"no header"}},
+           {"sha256", nullptr}}}},
         {"notConverted",
          {{{"subject", "header fooRecord.h"},
            {"inputs", {absolute("inc/fooRecord.h")}},
            {"reason", "no record type foo"}}}},
+        {"inputFiles",
+         {{{"path", absolute("site.kymsdr")}, {"sha256", std::string(64, 'b')}},
+          {{"path", absolute("inc/aiRecord.h")}, {"sha256", nullptr}}}},
     };
     const std::string text = manifestText(outcome);
     EXPECT_TRUE(text.ends_with("}\n"));
