@@ -116,6 +116,14 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
                            error);
     }
 
+    // The manifest describes the folder as an earlier run left it; once the
+    // first output is replaced it no longer does, and it must not outlive
+    // this run if this run's own manifest cannot be written.
+    if (!staging->removeDurably(manifestName, error)) {
+        return cannotStart("cannot remove the manifest " + std::string(manifestName) +
+                           " of the earlier run: " + error);
+    }
+
     const std::atomic<bool> neverStop{false};
     const conversionRun run{plan, definitionBytes, *staging,
                             options.stop != nullptr ? *options.stop : neverStop};

@@ -53,6 +53,10 @@ bool stagingArea::publish(const fs::path& staged, const std::string& name,
     return true;
 }
 
+bool stagingArea::removeDurably(const std::string& name, std::string& error) const {
+    return files_.remove(outputFolder_ / name, error) && files_.syncFolder(outputFolder_, error);
+}
+
 bool stagingArea::syncOutputFolder(std::string& error) const {
     return files_.syncFolder(outputFolder_, error);
 }

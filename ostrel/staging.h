@@ -37,6 +37,10 @@ class stagingArea {
     bool publish(const std::filesystem::path& staged, const std::string& name,
                  std::string& error) const;
 
+    // Removes `name` from the output folder, durably: once this returns
+    // true the file is gone even after a crash.
+    bool removeDurably(const std::string& name, std::string& error) const;
+
     // Makes the renames so far durable.
     bool syncOutputFolder(std::string& error) const;
 
