@@ -7,8 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -27,6 +29,17 @@ volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) {
     stopSignal = signal;
     stopRequested.store(true);
+}
+
+// A standard stream closed when the program started gets a descriptor that
+// cannot be written, so that no file the run opens takes its number (the
+// summary would go into it) and a write to it fails as it should.
+void occupyClosedStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            (void)::open("/dev/null", O_RDONLY); // takes the lowest free number: fd
+        }
+    }
 }
 
 void catchStopSignals() {
@@ -49,8 +62,9 @@ void catchStopSignals() {
 
 constexpr const char* exitStatuses = R"(Exit status:
   0  every output was converted and is in place
-  1  some conversion failed or was skipped (listed in the summary); every
-     other output is complete
+  1  some conversion failed or was not converted (listed in the summary);
+     every other output is complete. Also when the summary or the manifest
+     cannot be written
   2  the run could not start: a usage error, a definition file that cannot
      be read or that the reader refuses, a header folder that cannot be
      read, two reports that would write the same file, an output folder
@@ -106,6 +120,7 @@ int runProgram(int argc, char** argv) {
         return migrationNotStarted;
     }
 
+    occupyClosedStandardStreams();
     catchStopSignals();
     options.stop = &stopRequested;
     options.showProgress = ::isatty(STDERR_FILENO) != 0;

@@ -29,6 +29,11 @@ json pathList(const std::vector<std::string>& paths) {
     return list;
 }
 
+// Bytes as JSON, by the programs' one convention for texts (jsonText.h).
+json textOf(std::string_view bytes) {
+    return json(jsonText(bytes));
+}
+
 // A digest, or null where there is none.
 json digestOf(const std::string& sha256) {
     return sha256.empty() ? json(nullptr) : json(sha256);
@@ -66,6 +71,12 @@ std::string manifestText(const siteOutcome& outcome) {
     manifest["outputFolder"] = absolutePath(outcome.outputFolder);
     manifest["complete"] = exitStatusOf(outcome) == migrationComplete;
     manifest["interrupted"] = outcome.interrupted;
+    manifest["summaryWritten"] = outcome.summaryWritten;
+    json problems = json::array();
+    for (const std::string& problem : outcome.problems) {
+        problems.push_back(textOf(problem));
+    }
+    manifest["problems"] = std::move(problems);
     json outputs = json::array();
     json notConverted = json::array();
     for (const conversionOutcome& conversion : outcome.conversions) {
@@ -98,7 +109,7 @@ std::string manifestText(const siteOutcome& outcome) {
     json inputFiles = json::array();
     for (const inputDigest& input : outcome.inputFiles) {
         inputFiles.push_back(
-            {{"path", jsonText(absolutePath(input.path))}, {"sha256", digestOf(input.sha256)}});
+            {{"path", textOf(absolutePath(input.path))}, {"sha256", digestOf(input.sha256)}});
     }
     manifest["inputFiles"] = std::move(inputFiles);
     // Bytes that are not UTF-8 (a message quoting a file's bytes) become

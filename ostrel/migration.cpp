@@ -140,6 +140,14 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
 
     siteOutcome outcome = outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
     recordDigests(outcome, definitionBytes);
+    // The summary goes first, so that the manifest can say whether the user
+    // saw it: a run whose summary was lost is not complete.
+    if (!deliverSummary(summary, outcome, error)) {
+        const std::string problem = "cannot write the summary to standard output: " + error;
+        (void)std::fprintf(diagnostics, "ostrel: %s\n", problem.c_str());
+        outcome.summaryWritten = false;
+        outcome.problems.push_back(problem);
+    }
     int status = exitStatusOf(outcome);
     if (!writeManifest(*staging, outcome, error)) {
         (void)std::fprintf(diagnostics, "ostrel: the manifest %s was not written: %s\n",
@@ -149,10 +157,6 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     if (!staging->syncOutputFolder(error)) {
         (void)std::fprintf(diagnostics, "ostrel: the output folder cannot be made durable: %s\n",
                            error.c_str());
-        status = migrationIncomplete;
-    }
-    writeSummary(summary, outcome);
-    if (std::fflush(summary) != 0) {
         status = migrationIncomplete;
     }
     return status;

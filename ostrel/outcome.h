@@ -52,6 +52,8 @@ struct siteOutcome {
     bool interrupted = false;                   // the run was stopped by a signal
     std::vector<inputDigest> inputFiles;        // every input once, the definition file first
     std::map<std::string, std::string> outputDigests; // of each output written, by file name
+    bool summaryWritten = true;                       // the summary reached standard output
+    std::vector<std::string> problems;                // what else keeps the run from being complete
 };
 
 // Exit statuses of the migration program.
@@ -69,5 +71,6 @@ siteOutcome outcomeOf(const siteInputs& inputs, const std::string& outputFolder,
 // outputs, skipped for an input that gives none.
 outputStatus worstStatus(const conversionOutcome& conversion);
 
-// 0 when every conversion wrote all its outputs, else 1.
+// 0 when every conversion wrote all its outputs and nothing else went wrong,
+// else 1.
 int exitStatusOf(const siteOutcome& outcome);

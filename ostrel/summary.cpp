@@ -2,7 +2,10 @@
 
 #include "fileNames.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -96,4 +99,27 @@ void writeSummary(FILE* stream, const siteOutcome& outcome) {
         (void)std::fputs("; interrupted", stream);
     }
     (void)std::fprintf(stream, "; outputs in %s\n", printableName(outcome.outputFolder).c_str());
+}
+
+bool deliverSummary(FILE* stream, const siteOutcome& outcome, std::string& error) {
+    // Made whole in memory first, so that the reason of a failed write is
+    // the errno of that write and not of some later one.
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* memory = ::open_memstream(&text, &size);
+    if (memory == nullptr) {
+        error = std::generic_category().message(errno);
+        return false;
+    }
+    writeSummary(memory, outcome);
+    (void)std::fclose(memory);
+    errno = 0;
+    const bool written = std::fwrite(text, 1, size, stream) == size && std::fflush(stream) == 0;
+    const int writeErrno = errno;
+    std::free(text); // NOLINT(cppcoreguidelines-no-malloc): open_memstream's buffer
+    if (!written || std::ferror(stream) != 0) {
+        error = std::generic_category().message(writeErrno != 0 ? writeErrno : EIO);
+        return false;
+    }
+    return true;
 }

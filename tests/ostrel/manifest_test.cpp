@@ -43,6 +43,8 @@ TEST(manifest, listsOutputsThenTheInputsNotConverted) {
         {"outputFolder", "/abs/out"},
         {"complete", false},
         {"interrupted", false},
+        {"summaryWritten", true},
+        {"problems", json::array()},
         {"outputs",
          {{{"file", "aiRecord.dbd"},
            {"status", "written"},
@@ -82,10 +84,15 @@ TEST(manifest, isCompleteExactlyWhenTheRunIs) {
         {"failed", failed, false, false},
         {"interrupted", interrupted, true, false},
         {"written, then interrupted", written, true, false},
+        {"written, the summary lost", written, false, false},
     };
     for (const auto& c : cases) {
         siteOutcome outcome;
         outcome.interrupted = c.interrupted;
+        if (c.label == std::string("written, the summary lost")) {
+            outcome.summaryWritten = false;
+            outcome.problems = {"cannot write the summary to standard output: Broken pipe"};
+        }
         outcome.conversions = {{"darrow", "darrow s", {}, {{"driver.dbd", c.status}}, ""}};
         const json manifest = json::parse(manifestText(outcome));
         EXPECT_EQ(manifest["complete"], c.complete) << c.label;

@@ -98,6 +98,9 @@ TEST(ostrelProgram, helpAndVersion) {
                              "REPORT", "Exit status:"}) {
         EXPECT_NE(help.out.find(text), std::string::npos) << text << help.out;
     }
+    // The manual's words for an input that gave no output.
+    EXPECT_NE(help.out.find("failed or was not converted"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("skipped"), std::string::npos) << help.out;
     const toolResult version = runTool(ostrel, {"--version"}, scratch.path());
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, "ostrel " PROJECT_VERSION_TEXT "\n");
