@@ -5,6 +5,7 @@
 #include "fileDigests.h"
 #include "manifest.h"
 #include "progressLine.h"
+#include "runLock.h"
 #include "siteListing.h"
 #include "staging.h"
 #include "summary.h"
@@ -107,6 +108,12 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     if (code) {
         return cannotStart("cannot make the output folder " + options.outputFolder + ": " +
                            code.message());
+    }
+    // Held to the end: the staging folder goes, and the manifest is written,
+    // before another run may start.
+    const std::unique_ptr<runLock> lock = runLock::take(options.outputFolder, error);
+    if (lock == nullptr) {
+        return cannotStart(error);
     }
     const outputFileSystem& files = seams.files != nullptr ? *seams.files : systemFileSystem();
     const std::unique_ptr<stagingArea> staging =
