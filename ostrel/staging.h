@@ -31,9 +31,17 @@ class stagingArea {
     bool makeFolder(const std::string& name, std::filesystem::path& folder,
                     std::string& error) const;
 
+    // Whether the output `name` may be replaced: the user could open an
+    // existing one for writing, as the single program does; false with the
+    // reason in `error` when not. A symbolic link is replaced, never written
+    // through, so only the link itself counts.
+    bool replaceable(const std::string& name, std::string& error) const;
+
     // Moves the complete file `staged` into the output folder as `name`,
     // after its bytes have reached the disk. Renaming is atomic: a reader
-    // sees the old output or the new one, never a part.
+    // sees the old output or the new one, never a part. A file it replaces
+    // passes on its permission bits, and its group where the user may set
+    // it; a symbolic link replaced passes on nothing.
     bool publish(const std::filesystem::path& staged, const std::string& name,
                  std::string& error) const;
 
