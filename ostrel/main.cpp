@@ -103,6 +103,9 @@ int runProgram(int argc, char** argv) {
     app.add_option("-j,--jobs", options.threads, "Conversions run at once (default: the cores)")
         ->check(CLI::Range(1u, 4096u))
         ->type_name("N");
+    app.add_flag("--prune", options.prune,
+                 "Remove what is not from this run and that an earlier run wrote and nobody "
+                 "changed since, and the partial folders of runs that did not end");
     app.add_option("reports", options.reportFiles,
                    "Short-form reports; each gives <name>.db, the name being the report's file "
                    "name without its last extension")

@@ -106,6 +106,17 @@ std::string manifestText(const siteOutcome& outcome) {
     }
     manifest["outputs"] = std::move(outputs);
     manifest["notConverted"] = std::move(notConverted);
+    json stale = json::array();
+    for (const staleEntry& entry : outcome.stale) {
+        stale.push_back({{"file", textOf(entry.name)},
+                         {"kind", entry.partialFolder ? "partialFolder" : "output"},
+                         {"sha256", digestOf(entry.sha256)},
+                         {"writtenSha256", digestOf(entry.writtenSha256)},
+                         {"fromEarlierRun", entry.unchanged},
+                         {"changedSince", entry.knownToProgram && !entry.unchanged},
+                         {"removed", entry.removed}});
+    }
+    manifest["stale"] = std::move(stale);
     json inputFiles = json::array();
     for (const inputDigest& input : outcome.inputFiles) {
         inputFiles.push_back(

@@ -8,6 +8,7 @@
 #include "runLock.h"
 #include "siteListing.h"
 #include "staging.h"
+#include "staleOutputs.h"
 #include "summary.h"
 #include "threadPool.h"
 #include "toolIo.h"
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <numeric>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -123,6 +126,13 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
                            error);
     }
 
+    // What the earlier run wrote, read before its manifest goes.
+    std::string earlierManifest;
+    if (std::vector<uint8_t> bytes;
+        readWholeFile((fs::path(options.outputFolder) / manifestName).string(), bytes, readError)) {
+        earlierManifest.assign(bytes.begin(), bytes.end());
+    }
+    const std::map<std::string, std::string> known = outputsKnownFrom(earlierManifest);
     // The manifest describes the folder as an earlier run left it; once the
     // first output is replaced it no longer does, and it must not outlive
     // this run if this run's own manifest cannot be written.
@@ -147,6 +157,19 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
 
     siteOutcome outcome = outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
     recordDigests(outcome, definitionBytes);
+    std::set<std::string> tried;
+    for (const conversionOutcome& conversion : outcome.conversions) {
+        for (const outputEntry& output : conversion.outputs) {
+            if (output.status != outputStatus::skipped) {
+                tried.insert(output.file);
+            }
+        }
+    }
+    outcome.stale =
+        findStale(options.outputFolder, tried, staging->folder().filename().string(), known);
+    if (options.prune) {
+        pruneStale(options.outputFolder, outcome.stale, files, outcome.problems);
+    }
     // The summary goes first, so that the manifest can say whether the user
     // saw it: a run whose summary was lost is not complete.
     if (!deliverSummary(summary, outcome, error)) {

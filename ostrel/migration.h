@@ -23,6 +23,7 @@ struct migrationOptions {
     std::string outputFolder;             // made when missing
     unsigned threads = 1;                 // conversions run at once
     bool showProgress = false;            // a progress line on the diagnostics stream
+    bool prune = false; // remove what earlier runs left and did not change (staleOutputs.h)
     // Set (by a signal) to stop: no further conversion starts and a report
     // being converted ends early; nothing unfinished is moved into place.
     const std::atomic<bool>* stop = nullptr;

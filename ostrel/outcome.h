@@ -44,6 +44,19 @@ struct conversionOutcome {
     std::string messages;             // what the tool printed, or the reason it was not converted
 };
 
+// A file or folder of the output folder that is not from this run: an
+// output of an earlier run that this one did not write, or the partial
+// folder of a run that did not end.
+struct staleEntry {
+    std::string name;            // in the output folder
+    bool partialFolder = false;  // a partial folder, rather than a file
+    std::string sha256;          // of the file as it is; empty for a folder or a link
+    std::string writtenSha256;   // of the file as a run of the program wrote it, when known
+    bool knownToProgram = false; // an earlier run's manifest lists it
+    bool unchanged = false;      // ...with the digest it has now
+    bool removed = false;        // removed by --prune
+};
+
 struct siteOutcome {
     std::string definitionFile;                 // as given
     std::string headerFolder;                   // as given
@@ -52,8 +65,9 @@ struct siteOutcome {
     bool interrupted = false;                   // the run was stopped by a signal
     std::vector<inputDigest> inputFiles;        // every input once, the definition file first
     std::map<std::string, std::string> outputDigests; // of each output written, by file name
-    bool summaryWritten = true;                       // the summary reached standard output
-    std::vector<std::string> problems;                // what else keeps the run from being complete
+    std::vector<staleEntry> stale;     // what the folder holds that is not from this run
+    bool summaryWritten = true;        // the summary reached standard output
+    std::vector<std::string> problems; // what else keeps the run from being complete
 };
 
 // Exit statuses of the migration program.

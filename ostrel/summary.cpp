@@ -85,6 +85,31 @@ size_t writeSection(FILE* stream, const siteOutcome& outcome, outputStatus statu
     return count;
 }
 
+// What the folder holds that is not from this run, each with what is known
+// of it.
+void writeStale(FILE* stream, const siteOutcome& outcome) {
+    if (outcome.stale.empty()) {
+        return;
+    }
+    (void)std::fprintf(stream, "Not from this run (%zu):\n", outcome.stale.size());
+    for (const staleEntry& entry : outcome.stale) {
+        std::string text = "  " + printableName(entry.name);
+        if (entry.partialFolder) {
+            text += "/, the partial folder of a run that did not end";
+        } else if (entry.unchanged) {
+            text += ", written by an earlier run, unchanged";
+        } else if (entry.knownToProgram) {
+            text += ", written by an earlier run, changed since";
+        } else {
+            text += ", not known to be written by ostrel";
+        }
+        if (entry.removed) {
+            text += "; removed";
+        }
+        (void)std::fprintf(stream, "%s\n", text.c_str());
+    }
+}
+
 } // namespace
 
 void writeSummary(FILE* stream, const siteOutcome& outcome) {
@@ -93,6 +118,7 @@ void writeSummary(FILE* stream, const siteOutcome& outcome) {
     const size_t skipped = writeSection(stream, outcome, outputStatus::skipped, "Not converted");
     const size_t interrupted = writeSection(stream, outcome, outputStatus::interrupted,
                                             "Not converted, the run was interrupted");
+    writeStale(stream, outcome);
     (void)std::fprintf(stream, "%zu written, %zu failed, %zu not converted", written, failed,
                        skipped + interrupted);
     if (outcome.interrupted) {

@@ -63,6 +63,7 @@ TEST(manifest, listsOutputsThenTheInputsNotConverted) {
          {{{"subject", "header fooRecord.h"},
            {"inputs", {absolute("inc/fooRecord.h")}},
            {"reason", "no record type foo"}}}},
+        {"stale", json::array()},
         {"inputFiles",
          {{{"path", absolute("site.kymsdr")}, {"sha256", std::string(64, 'b')}},
           {{"path", absolute("inc/aiRecord.h")}, {"sha256", nullptr}}}},
