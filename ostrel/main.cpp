@@ -106,6 +106,9 @@ int runProgram(int argc, char** argv) {
     app.add_flag("--prune", options.prune,
                  "Remove what is not from this run and that an earlier run wrote and nobody "
                  "changed since, and the partial folders of runs that did not end");
+    app.add_flag("--check", options.checkOnly,
+                 "Write and make nothing: run the conversions in a temporary folder and say what "
+                 "a run would write, replace, fail, not convert, leave or remove, and its status");
     app.add_option("reports", options.reportFiles,
                    "Short-form reports; each gives <name>.db, the name being the report's file "
                    "name without its last extension")

@@ -1,5 +1,6 @@
 #include "migration.h"
 
+#include "checkSummary.h"
 #include "dbHandles.h"
 #include "dbToolInput.h"
 #include "fileDigests.h"
@@ -15,12 +16,14 @@
 #include "wholeFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <numeric>
 #include <set>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +64,52 @@ std::vector<jobResult> runJobs(const sitePlan& plan, jobRunner& runner, progress
         progress.show(done);
     }
     return results;
+}
+
+// Why a run could not make or write in the output folder, found without
+// making anything; empty when it could.
+std::string outputFolderProblem(const std::string& outputFolder) {
+    std::error_code code;
+    fs::path existing = fs::absolute(outputFolder, code);
+    while (!existing.empty() && !fs::exists(fs::symlink_status(existing, code)) &&
+           existing != existing.root_path()) {
+        existing = existing.parent_path();
+    }
+    const bool isTheFolder = existing == fs::absolute(outputFolder, code);
+    const std::string action =
+        isTheFolder ? "cannot write in the output folder " : "cannot make the output folder ";
+    if (!fs::is_directory(existing, code)) {
+        return action + outputFolder + ": " + std::generic_category().message(ENOTDIR);
+    }
+    if (::access(existing.c_str(), W_OK | X_OK) != 0) {
+        return action + outputFolder + ": " + std::generic_category().message(errno);
+    }
+    return {};
+}
+
+// The end of a dry run: its summary, and the status a run would give.
+int checkOutcome(const siteOutcome& outcome, const migrationOptions& options, FILE* summary,
+                 FILE* diagnostics) {
+    std::set<std::string> existing;
+    for (const conversionOutcome& conversion : outcome.conversions) {
+        for (const outputEntry& output : conversion.outputs) {
+            std::error_code ignored;
+            if (fs::exists(
+                    fs::symlink_status(fs::path(options.outputFolder) / output.file, ignored))) {
+                existing.insert(output.file);
+            }
+        }
+    }
+    std::string error;
+    if (!deliverWhole(
+            summary,
+            [&](FILE* stream) { writeCheckSummary(stream, outcome, existing, options.prune); },
+            error)) {
+        (void)std::fprintf(diagnostics, "ostrel: cannot write the summary to standard output: %s\n",
+                           error.c_str());
+        return migrationIncomplete;
+    }
+    return exitStatusOf(outcome);
 }
 
 } // namespace
@@ -106,24 +155,40 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     const siteInputs inputs{options.definitionFile, options.headerFolder, options.reportFiles};
     const sitePlan plan = planSite(inputs, typeNames, headers, reportSizes(options.reportFiles));
 
-    std::error_code code;
-    fs::create_directories(options.outputFolder, code);
-    if (code) {
-        return cannotStart("cannot make the output folder " + options.outputFolder + ": " +
-                           code.message());
-    }
-    // Held to the end: the staging folder goes, and the manifest is written,
-    // before another run may start.
-    const std::unique_ptr<runLock> lock = runLock::take(options.outputFolder, error);
-    if (lock == nullptr) {
-        return cannotStart(error);
-    }
     const outputFileSystem& files = seams.files != nullptr ? *seams.files : systemFileSystem();
-    const std::unique_ptr<stagingArea> staging =
-        stagingArea::create(options.outputFolder, error, files);
-    if (staging == nullptr) {
-        return cannotStart("cannot write in the output folder " + options.outputFolder + ": " +
-                           error);
+    std::unique_ptr<runLock> lock;
+    std::unique_ptr<stagingArea> staging;
+    if (options.checkOnly) {
+        // Only looked at: a dry run makes no folder and takes no lock.
+        if (const std::string problem = outputFolderProblem(options.outputFolder);
+            !problem.empty()) {
+            return cannotStart(problem);
+        }
+        if (std::string holder; lockIsHeld(options.outputFolder, holder)) {
+            return cannotStart(holder);
+        }
+        staging = stagingArea::createForCheck(options.outputFolder, error);
+        if (staging == nullptr) {
+            return cannotStart("cannot make a temporary folder for the check: " + error);
+        }
+    } else {
+        std::error_code code;
+        fs::create_directories(options.outputFolder, code);
+        if (code) {
+            return cannotStart("cannot make the output folder " + options.outputFolder + ": " +
+                               code.message());
+        }
+        // Held to the end: the staging folder goes, and the manifest is
+        // written, before another run may start.
+        lock = runLock::take(options.outputFolder, error);
+        if (lock == nullptr) {
+            return cannotStart(error);
+        }
+        staging = stagingArea::create(options.outputFolder, error, files);
+        if (staging == nullptr) {
+            return cannotStart("cannot write in the output folder " + options.outputFolder + ": " +
+                               error);
+        }
     }
 
     // What the earlier run wrote, read before its manifest goes.
@@ -136,7 +201,7 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     // The manifest describes the folder as an earlier run left it; once the
     // first output is replaced it no longer does, and it must not outlive
     // this run if this run's own manifest cannot be written.
-    if (!staging->removeDurably(manifestName, error)) {
+    if (!options.checkOnly && !staging->removeDurably(manifestName, error)) {
         return cannotStart("cannot remove the manifest " + std::string(manifestName) +
                            " of the earlier run: " + error);
     }
@@ -156,7 +221,6 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     }
 
     siteOutcome outcome = outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
-    recordDigests(outcome, definitionBytes);
     std::set<std::string> tried;
     for (const conversionOutcome& conversion : outcome.conversions) {
         for (const outputEntry& output : conversion.outputs) {
@@ -167,6 +231,10 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     }
     outcome.stale =
         findStale(options.outputFolder, tried, staging->folder().filename().string(), known);
+    if (options.checkOnly) {
+        return checkOutcome(outcome, options, summary, diagnostics);
+    }
+    recordDigests(outcome, definitionBytes);
     if (options.prune) {
         pruneStale(options.outputFolder, outcome.stale, files, outcome.problems);
     }

@@ -50,6 +50,23 @@ std::unique_ptr<stagingArea> stagingArea::create(const fs::path& outputFolder, s
     return std::make_unique<stagingArea>(madeByCreate{}, outputFolder, pattern, files);
 }
 
+std::unique_ptr<stagingArea> stagingArea::createForCheck(const fs::path& outputFolder,
+                                                         std::string& error) {
+    std::error_code code;
+    const fs::path temporary = fs::temp_directory_path(code);
+    if (code) {
+        error = code.message();
+        return nullptr;
+    }
+    std::string pattern = (temporary / "ostrel-check-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = pattern + ": " + lastError();
+        return nullptr;
+    }
+    return std::make_unique<stagingArea>(madeByCreate{}, outputFolder, pattern, systemFileSystem(),
+                                         true);
+}
+
 stagingArea::~stagingArea() {
     std::error_code ignored; // nothing better to do than leave the partial folder
     fs::remove_all(folder_, ignored);
@@ -79,6 +96,9 @@ bool stagingArea::replaceable(const std::string& name, std::string& error) const
 
 bool stagingArea::publish(const fs::path& staged, const std::string& name,
                           std::string& error) const {
+    if (checkOnly_) {
+        return true;
+    }
     std::string reason;
     if (!keepModeAndGroup(staged, outputFolder_ / name, reason)) {
         error = "cannot take the mode of the file it replaces: " + reason;

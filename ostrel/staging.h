@@ -22,6 +22,11 @@ class stagingArea {
     static std::unique_ptr<stagingArea> create(const std::filesystem::path& outputFolder,
                                                std::string& error,
                                                const outputFileSystem& files = systemFileSystem());
+    // For a dry run: a staging folder outside the output folder, in the
+    // folder of temporary files, whose outputs are never moved into place:
+    // publish() only says whether they could be.
+    static std::unique_ptr<stagingArea> createForCheck(const std::filesystem::path& outputFolder,
+                                                       std::string& error);
     // Removes the staging folder and everything left in it.
     ~stagingArea();
     stagingArea(const stagingArea&) = delete;
@@ -57,11 +62,13 @@ class stagingArea {
     // Made through create() only; the token keeps it so.
     struct madeByCreate {};
     stagingArea(madeByCreate, std::filesystem::path outputFolder, std::filesystem::path folder,
-                const outputFileSystem& files)
-        : outputFolder_(std::move(outputFolder)), folder_(std::move(folder)), files_(files) {}
+                const outputFileSystem& files, bool checkOnly = false)
+        : outputFolder_(std::move(outputFolder)), folder_(std::move(folder)), files_(files),
+          checkOnly_(checkOnly) {}
 
   private:
     std::filesystem::path outputFolder_; // where the outputs go
     std::filesystem::path folder_;       // the staging folder inside it
     const outputFileSystem& files_;      // syncs and renames
+    bool checkOnly_ = false;             // a dry run's: nothing is moved into place
 };

@@ -128,6 +128,11 @@ void writeSummary(FILE* stream, const siteOutcome& outcome) {
 }
 
 bool deliverSummary(FILE* stream, const siteOutcome& outcome, std::string& error) {
+    return deliverWhole(
+        stream, [&outcome](FILE* memory) { writeSummary(memory, outcome); }, error);
+}
+
+bool deliverWhole(FILE* stream, const std::function<void(FILE*)>& write, std::string& error) {
     // Made whole in memory first, so that the reason of a failed write is
     // the errno of that write and not of some later one.
     char* text = nullptr;
@@ -137,7 +142,7 @@ bool deliverSummary(FILE* stream, const siteOutcome& outcome, std::string& error
         error = std::generic_category().message(errno);
         return false;
     }
-    writeSummary(memory, outcome);
+    write(memory);
     (void)std::fclose(memory);
     errno = 0;
     const bool written = std::fwrite(text, 1, size, stream) == size && std::fflush(stream) == 0;

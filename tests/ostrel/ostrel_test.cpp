@@ -251,6 +251,14 @@ TEST(ostrelProgram, aSecondRunIntoTheSameFolderIsRefusedWhileTheFirstHoldsIt) {
                               " is being written by process " + std::to_string(first.pid()) +
                               " on " + host + " (lock .ostrel-lock)\n");
     EXPECT_EQ(second.out, "");
+    // A dry run says the same, and leaves the holder's lock file as it is.
+    const std::string lockBefore = readFile(output / ".ostrel-lock");
+    std::vector<std::string> checking = sampleArguments(output);
+    checking.push_back("--check");
+    const toolResult check = runTool(ostrel, checking, scratch.path());
+    EXPECT_EQ(check.exitStatus, 2);
+    EXPECT_EQ(check.err, second.err);
+    EXPECT_EQ(readFile(output / ".ostrel-lock"), lockBefore);
 
     // Killed outright, the first run's lock goes with it; the file stays.
     first.signal(SIGKILL);

@@ -83,6 +83,14 @@ TEST(protectedOutputs, anOutputTheUserCannotWriteFailsItsConversionWithTheToolsM
     // A menu the user may write, of the same conversion as a protected one.
     placeOutput(output / "menuYesNo.dbd", "old menu\n", nobody, nogroup, 0644);
 
+    // A dry run sees the same refusals.
+    std::vector<std::string> checking = sampleArguments(output);
+    checking.push_back("--check");
+    const toolResult check = runAsNobody(checking, scratch.path());
+    EXPECT_EQ(check.exitStatus, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find("\n      Error opening file driver.dbd\n"), std::string::npos)
+        << check.out;
+
     const toolResult run = runAsNobody(sampleArguments(output), scratch.path());
     EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
     const json manifest = json::parse(readFile(output / "migration.json"));
