@@ -73,9 +73,12 @@ bool refuseProtectedOutputs(const conversionRun& run, const conversionJob& job, 
         }
         refused = true;
         // pellum writes to standard output, so it has no message of its own.
-        result.messages += job.tool == toolKind::pellum
-                               ? "cannot replace " + name + ": " + reason + "\n"
-                               : "Error opening file " + name + "\n";
+        if (job.tool == toolKind::pellum) {
+            result.messages.append("cannot replace ").append(name).append(": ").append(reason);
+        } else {
+            result.messages.append("Error opening file ").append(name);
+        }
+        result.messages += '\n';
     }
     if (refused) {
         result.status = job.tool == toolKind::pellum ? 1 : -1;

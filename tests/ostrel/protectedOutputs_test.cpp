@@ -56,9 +56,9 @@ json entryOf(const json& manifest, const std::string& file) {
     return nullptr;
 }
 
-// A folder nobody may write in, inside a scratch folder nobody may enter.
+// A folder nobody may write in, inside the scratch folder made enterable for nobody.
 fs::path folderForNobody(const scratchDirectory& scratch) {
-    const fs::path output = scratch / "out";
+    fs::path output = scratch / "out";
     fs::create_directories(output);
     EXPECT_EQ(chmod(scratch.path().c_str(), 0755), 0);
     EXPECT_EQ(chmod(output.c_str(), 0777), 0);
