@@ -61,12 +61,41 @@ outputStatus publishOutput(const conversionRun& run, jobResult& result, const fs
     return outputStatus::written;
 }
 
+// An existing output the user could not open for writing fails the
+// conversion, with the single program's own message, before any of its
+// outputs is replaced: true when it does.
+bool refuseProtectedOutputs(const conversionRun& run, const conversionJob& job, jobResult& result) {
+    bool refused = false;
+    for (const std::string& name : job.outputs) {
+        std::string reason;
+        if (run.staging.replaceable(name, reason)) {
+            continue;
+        }
+        refused = true;
+        // pellum writes to standard output, so it has no message of its own.
+        if (job.tool == toolKind::pellum) {
+            result.messages.append("cannot replace ").append(name).append(": ").append(reason);
+        } else {
+            result.messages.append("Error opening file ").append(name);
+        }
+        result.messages += '\n';
+    }
+    if (refused) {
+        result.status = job.tool == toolKind::pellum ? 1 : -1;
+        result.outputs.assign(job.outputs.size(), outputStatus::failed);
+    }
+    return refused;
+}
+
 void convert(const conversionRun& run, size_t index, const beforeToolHook& beforeTool,
              jobResult& result) {
     const conversionJob& job = run.plan.jobs[index];
     result.outputs.assign(job.outputs.size(), outputStatus::interrupted);
     if (run.stop.load()) {
         result.messages = "not run: the run was interrupted\n";
+        return;
+    }
+    if (refuseProtectedOutputs(run, job, result)) {
         return;
     }
     fs::path folder;

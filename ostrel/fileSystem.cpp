@@ -47,6 +47,13 @@ class posixFileSystem final : public outputFileSystem {
         }
         return true;
     }
+    bool remove(const fs::path& path, std::string& error) const override {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            error = lastError();
+            return false;
+        }
+        return true;
+    }
 };
 
 } // namespace

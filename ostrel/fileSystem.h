@@ -18,6 +18,8 @@ class outputFileSystem {
     // rename(2): atomic, a reader sees the old file or the new one.
     virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to,
                         std::string& error) const = 0;
+    // unlink(2); a file that is not there counts as removed.
+    virtual bool remove(const std::filesystem::path& path, std::string& error) const = 0;
 };
 
 // The real file system.

@@ -7,8 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -27,6 +29,17 @@ volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) {
     stopSignal = signal;
     stopRequested.store(true);
+}
+
+// A standard stream closed when the program started gets a descriptor that
+// cannot be written, so that no file the run opens takes its number (the
+// summary would go into it) and a write to it fails as it should.
+void occupyClosedStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            (void)::open("/dev/null", O_RDONLY); // takes the lowest free number: fd
+        }
+    }
 }
 
 void catchStopSignals() {
@@ -49,12 +62,13 @@ void catchStopSignals() {
 
 constexpr const char* exitStatuses = R"(Exit status:
   0  every output was converted and is in place
-  1  some conversion failed or was skipped (listed in the summary); every
-     other output is complete
+  1  some conversion failed or was not converted (listed in the summary);
+     every other output is complete. Also when the summary or the manifest
+     cannot be written
   2  the run could not start: a usage error, a definition file that cannot
      be read or that the reader refuses, a header folder that cannot be
      read, two reports that would write the same file, an output folder
-     that cannot be made or written
+     that cannot be made or written, or that another run is writing
 Interrupted (SIGINT, SIGTERM, SIGHUP), the run starts no further conversion,
 lets a report being converted stop at its next write, leaves every
 unfinished output out, writes the summary and the manifest, and ends by the
@@ -89,6 +103,12 @@ int runProgram(int argc, char** argv) {
     app.add_option("-j,--jobs", options.threads, "Conversions run at once (default: the cores)")
         ->check(CLI::Range(1u, 4096u))
         ->type_name("N");
+    app.add_flag("--prune", options.prune,
+                 "Remove what is not from this run and that an earlier run wrote and nobody "
+                 "changed since, and the partial folders of runs that did not end");
+    app.add_flag("--check", options.checkOnly,
+                 "Write and make nothing: run the conversions in a temporary folder and say what "
+                 "a run would write, replace, fail, not convert, leave or remove, and its status");
     app.add_option("reports", options.reportFiles,
                    "Short-form reports; each gives <name>.db, the name being the report's file "
                    "name without its last extension")
@@ -106,6 +126,7 @@ int runProgram(int argc, char** argv) {
         return migrationNotStarted;
     }
 
+    occupyClosedStandardStreams();
     catchStopSignals();
     options.stop = &stopRequested;
     options.showProgress = ::isatty(STDERR_FILENO) != 0;

@@ -1,6 +1,8 @@
 // The manifest of a migration, as JSON: nlohmann-json keeps the escaping right.
 #include "manifest.h"
 
+#include "jsonText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,24 @@ json pathList(const std::vector<std::string>& paths) {
     return list;
 }
 
+// Bytes as JSON, by the programs' one convention for texts (jsonText.h).
+json textOf(std::string_view bytes) {
+    return json(jsonText(bytes));
+}
+
+// A digest, or null where there is none.
+json digestOf(const std::string& sha256) {
+    return sha256.empty() ? json(nullptr) : json(sha256);
+}
+
+// The digest of an output, or null when it was not written.
+json outputDigestOf(const siteOutcome& outcome, const outputEntry& output) {
+    const auto found = outcome.outputDigests.find(output.file);
+    return output.status == outputStatus::written && found != outcome.outputDigests.end()
+               ? digestOf(found->second)
+               : json(nullptr);
+}
+
 json messageLines(const std::string& messages) {
     json lines = json::array();
     size_t start = 0;
@@ -45,11 +65,18 @@ json messageLines(const std::string& messages) {
 
 std::string manifestText(const siteOutcome& outcome) {
     json manifest;
+    manifest["formatVersion"] = manifestFormatVersion;
     manifest["definitionFile"] = absolutePath(outcome.definitionFile);
     manifest["headerFolder"] = absolutePath(outcome.headerFolder);
     manifest["outputFolder"] = absolutePath(outcome.outputFolder);
     manifest["complete"] = exitStatusOf(outcome) == migrationComplete;
     manifest["interrupted"] = outcome.interrupted;
+    manifest["summaryWritten"] = outcome.summaryWritten;
+    json problems = json::array();
+    for (const std::string& problem : outcome.problems) {
+        problems.push_back(textOf(problem));
+    }
+    manifest["problems"] = std::move(problems);
     json outputs = json::array();
     json notConverted = json::array();
     for (const conversionOutcome& conversion : outcome.conversions) {
@@ -66,6 +93,7 @@ std::string manifestText(const siteOutcome& outcome) {
             }
             entry["inputs"] = pathList(conversion.inputs);
             entry["messages"] = messages;
+            entry["sha256"] = outputDigestOf(outcome, output);
             outputs.push_back(std::move(entry));
         }
         if (conversion.outputs.empty()) {
@@ -78,6 +106,23 @@ std::string manifestText(const siteOutcome& outcome) {
     }
     manifest["outputs"] = std::move(outputs);
     manifest["notConverted"] = std::move(notConverted);
+    json stale = json::array();
+    for (const staleEntry& entry : outcome.stale) {
+        stale.push_back({{"file", textOf(entry.name)},
+                         {"kind", entry.partialFolder ? "partialFolder" : "output"},
+                         {"sha256", digestOf(entry.sha256)},
+                         {"writtenSha256", digestOf(entry.writtenSha256)},
+                         {"fromEarlierRun", entry.unchanged},
+                         {"changedSince", entry.knownToProgram && !entry.unchanged},
+                         {"removed", entry.removed}});
+    }
+    manifest["stale"] = std::move(stale);
+    json inputFiles = json::array();
+    for (const inputDigest& input : outcome.inputFiles) {
+        inputFiles.push_back(
+            {{"path", textOf(absolutePath(input.path))}, {"sha256", digestOf(input.sha256)}});
+    }
+    manifest["inputFiles"] = std::move(inputFiles);
     // Bytes that are not UTF-8 (a message quoting a file's bytes) become
     // U+FFFD rather than making the manifest unreadable.
     return manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -11,6 +11,10 @@
 // The name of the manifest in the output folder.
 constexpr const char* manifestName = "migration.json";
 
+// The manifest's format: raised when members are added; a later format only
+// adds members, so that a script written for this one keeps working.
+constexpr int manifestFormatVersion = 2;
+
 // The manifest's text. Paths are made absolute; "complete" holds exactly
 // when the run's exit status is 0.
 std::string manifestText(const siteOutcome& outcome);

@@ -23,6 +23,10 @@ struct migrationOptions {
     std::string outputFolder;             // made when missing
     unsigned threads = 1;                 // conversions run at once
     bool showProgress = false;            // a progress line on the diagnostics stream
+    bool prune = false; // remove what earlier runs left and did not change (staleOutputs.h)
+    // A dry run: the conversions run in a temporary folder, and the summary
+    // says what a run would do; nothing is made or changed in the output folder.
+    bool checkOnly = false;
     // Set (by a signal) to stop: no further conversion starts and a report
     // being converted ends early; nothing unfinished is moved into place.
     const std::atomic<bool>* stop = nullptr;

@@ -91,5 +91,6 @@ int exitStatusOf(const siteOutcome& outcome) {
             return migrationIncomplete;
         }
     }
-    return outcome.interrupted ? migrationIncomplete : migrationComplete;
+    return outcome.interrupted || !outcome.problems.empty() ? migrationIncomplete
+                                                            : migrationComplete;
 }

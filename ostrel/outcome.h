@@ -4,6 +4,7 @@
 
 #include "sitePlan.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct outputEntry {
     outputStatus status = outputStatus::skipped; // what became of it
 };
 
+// An input file of the run with its digest.
+struct inputDigest {
+    std::string path;   // as given
+    std::string sha256; // empty when it could not be read again (a pipe, say)
+};
+
 // One conversion (one run of a single tool), or one input that is not converted.
 struct conversionOutcome {
     std::string tool;    // the tool that converts it; empty when not converted
@@ -37,12 +44,30 @@ struct conversionOutcome {
     std::string messages;             // what the tool printed, or the reason it was not converted
 };
 
+// A file or folder of the output folder that is not from this run: an
+// output of an earlier run that this one did not write, or the partial
+// folder of a run that did not end.
+struct staleEntry {
+    std::string name;            // in the output folder
+    bool partialFolder = false;  // a partial folder, rather than a file
+    std::string sha256;          // of the file as it is; empty for a folder or a link
+    std::string writtenSha256;   // of the file as a run of the program wrote it, when known
+    bool knownToProgram = false; // an earlier run's manifest lists it
+    bool unchanged = false;      // ...with the digest it has now
+    bool removed = false;        // removed by --prune
+};
+
 struct siteOutcome {
     std::string definitionFile;                 // as given
     std::string headerFolder;                   // as given
     std::string outputFolder;                   // as given
     std::vector<conversionOutcome> conversions; // the plan's jobs in order, then the skipped inputs
     bool interrupted = false;                   // the run was stopped by a signal
+    std::vector<inputDigest> inputFiles;        // every input once, the definition file first
+    std::map<std::string, std::string> outputDigests; // of each output written, by file name
+    std::vector<staleEntry> stale;     // what the folder holds that is not from this run
+    bool summaryWritten = true;        // the summary reached standard output
+    std::vector<std::string> problems; // what else keeps the run from being complete
 };
 
 // Exit statuses of the migration program.
@@ -60,5 +85,6 @@ siteOutcome outcomeOf(const siteInputs& inputs, const std::string& outputFolder,
 // outputs, skipped for an input that gives none.
 outputStatus worstStatus(const conversionOutcome& conversion);
 
-// 0 when every conversion wrote all its outputs, else 1.
+// 0 when every conversion wrote all its outputs and nothing else went wrong,
+// else 1.
 int exitStatusOf(const siteOutcome& outcome);

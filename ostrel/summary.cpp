@@ -2,7 +2,10 @@
 
 #include "fileNames.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -82,6 +85,31 @@ size_t writeSection(FILE* stream, const siteOutcome& outcome, outputStatus statu
     return count;
 }
 
+// What the folder holds that is not from this run, each with what is known
+// of it.
+void writeStale(FILE* stream, const siteOutcome& outcome) {
+    if (outcome.stale.empty()) {
+        return;
+    }
+    (void)std::fprintf(stream, "Not from this run (%zu):\n", outcome.stale.size());
+    for (const staleEntry& entry : outcome.stale) {
+        std::string text = "  " + printableName(entry.name);
+        if (entry.partialFolder) {
+            text += "/, the partial folder of a run that did not end";
+        } else if (entry.unchanged) {
+            text += ", written by an earlier run, unchanged";
+        } else if (entry.knownToProgram) {
+            text += ", written by an earlier run, changed since";
+        } else {
+            text += ", not known to be written by ostrel";
+        }
+        if (entry.removed) {
+            text += "; removed";
+        }
+        (void)std::fprintf(stream, "%s\n", text.c_str());
+    }
+}
+
 } // namespace
 
 void writeSummary(FILE* stream, const siteOutcome& outcome) {
@@ -90,10 +118,39 @@ void writeSummary(FILE* stream, const siteOutcome& outcome) {
     const size_t skipped = writeSection(stream, outcome, outputStatus::skipped, "Not converted");
     const size_t interrupted = writeSection(stream, outcome, outputStatus::interrupted,
                                             "Not converted, the run was interrupted");
+    writeStale(stream, outcome);
     (void)std::fprintf(stream, "%zu written, %zu failed, %zu not converted", written, failed,
                        skipped + interrupted);
     if (outcome.interrupted) {
         (void)std::fputs("; interrupted", stream);
     }
     (void)std::fprintf(stream, "; outputs in %s\n", printableName(outcome.outputFolder).c_str());
+}
+
+bool deliverSummary(FILE* stream, const siteOutcome& outcome, std::string& error) {
+    return deliverWhole(
+        stream, [&outcome](FILE* memory) { writeSummary(memory, outcome); }, error);
+}
+
+bool deliverWhole(FILE* stream, const std::function<void(FILE*)>& write, std::string& error) {
+    // Made whole in memory first, so that the reason of a failed write is
+    // the errno of that write and not of some later one.
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* memory = ::open_memstream(&text, &size);
+    if (memory == nullptr) {
+        error = std::generic_category().message(errno);
+        return false;
+    }
+    write(memory);
+    (void)std::fclose(memory);
+    errno = 0;
+    const bool written = std::fwrite(text, 1, size, stream) == size && std::fflush(stream) == 0;
+    const int writeErrno = errno;
+    std::free(text); // NOLINT(cppcoreguidelines-no-malloc): open_memstream's buffer
+    if (!written || std::ferror(stream) != 0) {
+        error = std::generic_category().message(writeErrno != 0 ? writeErrno : EIO);
+        return false;
+    }
+    return true;
 }

@@ -5,6 +5,16 @@
 #include "outcome.h"
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 // Writes the summary; the caller checks the stream for a failed write.
 void writeSummary(FILE* stream, const siteOutcome& outcome);
+
+// Writes the summary and flushes the stream; false with the reason in error
+// when a write or the flush fails (a full disk, a closed pipe).
+bool deliverSummary(FILE* stream, const siteOutcome& outcome, std::string& error);
+
+// Writes what `write` writes to `stream`, made whole in memory first, and
+// flushes the stream; false with the reason in error as deliverSummary.
+bool deliverWhole(FILE* stream, const std::function<void(FILE*)>& write, std::string& error);

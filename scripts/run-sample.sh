@@ -42,5 +42,5 @@ migrated=$top/build/sample-migration
 rm -rf "$migrated"
 "$bin/ostrel/ostrel" --definition "$bin/examples/sample.kymsdr" \
   --headers "$top/examples/include" --output "$migrated" "$top"/examples/report/*.report
-diff -r --exclude=migration.json "$out" "$migrated"
+diff -r --exclude=migration.json --exclude=.ostrel-lock "$out" "$migrated"
 echo "The migration program wrote the same outputs into $migrated, with its manifest migration.json."

@@ -176,7 +176,8 @@ debian() {
   # The packaged programs do what the installed ones do, byte for byte.
   runSuite "$prefix/bin" "$scratch/installed"
   runSuite "$root/usr/bin" "$scratch/packaged"
-  diff -r "$scratch/installed" "$scratch/packaged" ||
+  # The migration's lock file names the process that held it: not an output.
+  diff -r --exclude=.ostrel-lock "$scratch/installed" "$scratch/packaged" ||
     fail "the packaged programs differ from the installed ones"
   for run in "$scratch"/packaged/*; do
     [ "$(cat "$run/status")" = 0 ] || fail "$(basename "$run") failed: $(cat "$run/stderr")"

@@ -34,28 +34,39 @@ TEST(manifest, listsOutputsThenTheInputsNotConverted) {
         {"", "record type bi (index 3)", {"site.kymsdr"}, {{"biRecord.dbd", skipped}}, "no header"},
         {"", "header fooRecord.h", {"inc/fooRecord.h"}, {}, "no record type foo"},
     };
+    outcome.outputDigests = {{"aiRecord.dbd", std::string(64, 'a')}};
+    outcome.inputFiles = {{"site.kymsdr", std::string(64, 'b')}, {"inc/aiRecord.h", ""}};
     const json expected = {
+        {"formatVersion", 2},
         {"definitionFile", absolute("site.kymsdr")},
         {"headerFolder", absolute("inc")},
         {"outputFolder", "/abs/out"},
         {"complete", false},
         {"interrupted", false},
+        {"summaryWritten", true},
+        {"problems", json::array()},
         {"outputs",
          {{{"file", "aiRecord.dbd"},
            {"status", "written"},
            {"tool", "quernel"},
            {"command", "quernel ai inc/aiRecord.h site.kymsdr"},
            {"inputs", {absolute("site.kymsdr"), absolute("inc/aiRecord.h")}},
-           {"messages", {"field x not found", "field y not found"}}},
+           {"messages", {"field x not found", "field y not found"}},
+           {"sha256", std::string(64, 'a')}},
           {{"file", "biRecord.dbd"},
            {"status", "skipped"},
            {"subject", "record type bi (index 3)"},
            {"inputs", {absolute("site.kymsdr")}},
-           {"messages", {"no header"}}}}},
+           {"messages", {"no header"}},
+           {"sha256", nullptr}}}},
         {"notConverted",
          {{{"subject", "header fooRecord.h"},
            {"inputs", {absolute("inc/fooRecord.h")}},
            {"reason", "no record type foo"}}}},
+        {"stale", json::array()},
+        {"inputFiles",
+         {{{"path", absolute("site.kymsdr")}, {"sha256", std::string(64, 'b')}},
+          {{"path", absolute("inc/aiRecord.h")}, {"sha256", nullptr}}}},
     };
     const std::string text = manifestText(outcome);
     EXPECT_TRUE(text.ends_with("}\n"));
@@ -74,10 +85,15 @@ TEST(manifest, isCompleteExactlyWhenTheRunIs) {
         {"failed", failed, false, false},
         {"interrupted", interrupted, true, false},
         {"written, then interrupted", written, true, false},
+        {"written, the summary lost", written, false, false},
     };
     for (const auto& c : cases) {
         siteOutcome outcome;
         outcome.interrupted = c.interrupted;
+        if (c.label == std::string("written, the summary lost")) {
+            outcome.summaryWritten = false;
+            outcome.problems = {"cannot write the summary to standard output: Broken pipe"};
+        }
         outcome.conversions = {{"darrow", "darrow s", {}, {{"driver.dbd", c.status}}, ""}};
         const json manifest = json::parse(manifestText(outcome));
         EXPECT_EQ(manifest["complete"], c.complete) << c.label;

@@ -2,6 +2,7 @@
 // seam that puts a full device where an output is written.
 #include "manifest.h"
 #include "migration.h"
+#include "runLock.h"
 #include "siteFixture.h"
 #include "staging.h"
 
@@ -72,9 +73,17 @@ json entryOf(const json& manifest, const std::string& file) {
     return nullptr;
 }
 
+// The entries of a folder but the lock file, which stays in every output
+// folder a run has locked.
+std::map<std::string, std::string> entriesButTheLock(const fs::path& folder) {
+    std::map<std::string, std::string> entries = entriesOf(folder);
+    entries.erase(lockName);
+    return entries;
+}
+
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& [name, bytes] : entriesOf(folder)) {
+    for (const auto& [name, bytes] : entriesButTheLock(folder)) {
         names.insert(name);
     }
     return names;
@@ -429,7 +438,7 @@ TEST(migration, namesFromTheFileNeverBecomePaths) {
     const migrationResult result = migrate(options);
     EXPECT_EQ(result.status, migrationIncomplete);
     EXPECT_EQ(namesIn(scratch.path()), with(before, {"out"}));
-    for (const auto& [name, bytes] : entriesOf(output)) {
+    for (const auto& [name, bytes] : entriesButTheLock(output)) {
         EXPECT_TRUE(name == manifestName || !name.ends_with("Record.dbd")) << name;
     }
     const std::string notPrintable = "the name holds a byte that is not printable (0xC3)";
@@ -465,7 +474,7 @@ TEST(migration, aStopLeavesEveryUnfinishedOutputOut) {
 
     const migrationResult result = migrate(options, stopAtTheReport);
     EXPECT_EQ(result.status, migrationIncomplete);
-    EXPECT_EQ(entriesOf(output),
+    EXPECT_EQ(entriesButTheLock(output),
               (std::map<std::string, std::string>{
                   {"site.db", "old\n"}, {manifestName, readFile(output / manifestName)}}));
     const json manifest = manifestOf(output);

@@ -22,8 +22,10 @@ using namespace siteFixture;
 
 const std::string ostrel = OSTREL_PATH;
 
-std::map<std::string, std::string> withoutManifest(std::map<std::string, std::string> entries) {
+// The outputs among a folder's entries: not the manifest, not the lock file.
+std::map<std::string, std::string> outputsOnly(std::map<std::string, std::string> entries) {
     entries.erase("migration.json");
+    entries.erase(".ostrel-lock");
     return entries;
 }
 
@@ -65,7 +67,7 @@ TEST(ostrelProgram, convertsTheSampleSiteToTheSingleProgramsBytes) {
         << result.out;
     const auto single = entriesOf(scratch / "single");
     ASSERT_EQ(single.size(), sampleOutputs().size());
-    EXPECT_EQ(withoutManifest(entriesOf(scratch / "migrated")), single);
+    EXPECT_EQ(outputsOnly(entriesOf(scratch / "migrated")), single);
 }
 
 TEST(ostrelProgram, usageErrorsEndWithStatusTwo) {
@@ -98,6 +100,9 @@ TEST(ostrelProgram, helpAndVersion) {
                              "REPORT", "Exit status:"}) {
         EXPECT_NE(help.out.find(text), std::string::npos) << text << help.out;
     }
+    // The manual's words for an input that gave no output.
+    EXPECT_NE(help.out.find("failed or was not converted"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("skipped"), std::string::npos) << help.out;
     const toolResult version = runTool(ostrel, {"--version"}, scratch.path());
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, "ostrel " PROJECT_VERSION_TEXT "\n");
@@ -140,6 +145,7 @@ class backgroundRun {
     backgroundRun& operator=(const backgroundRun&) = delete;
 
     void signal(int number) const { ASSERT_EQ(kill(pid_, number), 0); }
+    pid_t pid() const { return pid_; }
     // The signal that ended the run, or 0 when it exited.
     int endingSignal() {
         int status = 0;
@@ -226,6 +232,43 @@ TEST(ostrelProgram, showsItsProgressOnATerminal) {
     (void)close(terminal);
 }
 
+TEST(ostrelProgram, aSecondRunIntoTheSameFolderIsRefusedWhileTheFirstHoldsIt) {
+    scratchDirectory scratch;
+    const fs::path output = scratch / "out";
+    const fs::path fifo = scratch / "held.report";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments = sampleArguments(output);
+    arguments.push_back(fifo.string());
+    backgroundRun first(arguments, scratch.path());
+    const int writer = openWriter(fifo); // the first run is converting the held report
+    ASSERT_GE(writer, 0);
+
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const toolResult second = runTool(ostrel, sampleArguments(output), scratch.path());
+    EXPECT_EQ(second.exitStatus, 2);
+    EXPECT_EQ(second.err, "ostrel: the output folder " + output.string() +
+                              " is being written by process " + std::to_string(first.pid()) +
+                              " on " + host + " (lock .ostrel-lock)\n");
+    EXPECT_EQ(second.out, "");
+    // A dry run says the same, and leaves the holder's lock file as it is.
+    const std::string lockBefore = readFile(output / ".ostrel-lock");
+    std::vector<std::string> checking = sampleArguments(output);
+    checking.push_back("--check");
+    const toolResult check = runTool(ostrel, checking, scratch.path());
+    EXPECT_EQ(check.exitStatus, 2);
+    EXPECT_EQ(check.err, second.err);
+    EXPECT_EQ(readFile(output / ".ostrel-lock"), lockBefore);
+
+    // Killed outright, the first run's lock goes with it; the file stays.
+    first.signal(SIGKILL);
+    EXPECT_EQ(first.endingSignal(), SIGKILL);
+    (void)close(writer);
+    const toolResult third = runTool(ostrel, sampleArguments(output), scratch.path());
+    EXPECT_EQ(third.exitStatus, 0) << third.err;
+    EXPECT_TRUE(fs::exists(output / ".ostrel-lock"));
+}
+
 class interruptedRun : public testing::TestWithParam<int> {};
 
 TEST_P(interruptedRun, leavesNoFinishedLookingFile) {
@@ -264,13 +307,13 @@ TEST_P(interruptedRun, leavesNoFinishedLookingFile) {
     const std::string completeSlowDb = runTool(PELLUM_PATH, {"slow"}, scratch.path(), records).out;
 
     const auto finished = entriesOf(reference);
-    for (const auto& [name, bytes] : entriesOf(output)) {
+    for (const auto& [name, bytes] : outputsOnly(entriesOf(output))) {
         if (name.starts_with(".ostrel-partial-")) {
             EXPECT_EQ(stopSignal, SIGKILL)
                 << "only a run killed outright leaves its partial folder";
         } else if (name == "slow.db") {
             EXPECT_TRUE(bytes == "the old slow.db\n" || bytes == completeSlowDb);
-        } else if (name != "migration.json") {
+        } else {
             ASSERT_TRUE(finished.contains(name)) << name;
             EXPECT_EQ(bytes, finished.at(name)) << name;
         }

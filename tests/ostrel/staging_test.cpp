@@ -21,7 +21,7 @@ using namespace siteFixture;
 
 // One call that staging made.
 struct fileCall {
-    std::string what; // "sync", "syncFolder" or "rename"
+    std::string what; // "sync", "syncFolder", "rename" or "remove"
     fs::path path;    // the file synced or renamed, or the folder synced
     fs::path to;      // where a rename put it
 };
@@ -41,6 +41,11 @@ class recordingFileSystem final : public outputFileSystem {
     bool rename(const fs::path& from, const fs::path& to, std::string& error) const override {
         note({"rename", from, to});
         return refused("rename", to, error) ? false : systemFileSystem().rename(from, to, error);
+    }
+
+    bool remove(const fs::path& path, std::string& error) const override {
+        note({"remove", path, {}});
+        return systemFileSystem().remove(path, error);
     }
 
     std::vector<fileCall> calls() const {
@@ -152,9 +157,32 @@ TEST(staging, aFailedSyncOrRenameKeepsTheExistingOutput) {
     }
 }
 
+TEST(staging, theEarlierManifestIsGoneForGoodBeforeTheFirstOutputIsRenamed) {
+    scratchDirectory scratch;
+    const fs::path output = scratch / "out";
+    fs::create_directories(output);
+    writeFile(output / manifestName, "{\"complete\": true}\n");
+    const recordingFileSystem files;
+    ASSERT_EQ(migrateWith(files, output).status, migrationComplete);
+
+    const std::vector<fileCall> calls = files.calls();
+    const auto firstRename = std::find_if(
+        calls.begin(), calls.end(), [](const fileCall& call) { return call.what == "rename"; });
+    const auto removal = std::find_if(calls.begin(), firstRename, [&](const fileCall& call) {
+        return call.what == "remove" && call.path == output / manifestName;
+    });
+    ASSERT_NE(removal, firstRename) << "the old manifest was not removed before the first rename";
+    EXPECT_TRUE(std::any_of(removal, firstRename, [&](const fileCall& call) {
+        return call.what == "syncFolder" && call.path == output;
+    })) << "the removal was not made durable before the first rename";
+}
+
 TEST(staging, aManifestThatCannotBeMovedIntoPlaceMakesTheRunIncomplete) {
     scratchDirectory scratch;
     const fs::path output = scratch / "out";
+    // An earlier complete run's manifest, which no longer describes the folder.
+    fs::create_directories(output);
+    writeFile(output / manifestName, "{\"complete\": true}\n");
     recordingFileSystem files;
     files.refusedCall = "rename";
     files.refusedName = manifestName;
