@@ -77,7 +77,7 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
 
     std::vector<uint8_t> definitionBytes;
     wholeFileError readError;
-    if (!readWholeFile(options.definitionFile, definitionBytes, readError)) {
+    if (!readDefinitionFile(options.definitionFile, definitionBytes, dbCopyAsReader, readError)) {
         return cannotStart("cannot read the definition file " + options.definitionFile + ": " +
                            readError.reason);
     }

@@ -68,6 +68,38 @@ TEST(ostrelProgram, convertsTheSampleSiteToTheSingleProgramsBytes) {
     EXPECT_EQ(withoutManifest(entriesOf(scratch / "migrated")), single);
 }
 
+TEST(ostrelProgram, readsTheDefinitionFileNoFurtherThanItsHeadersAnnounce) {
+    scratchDirectory scratch;
+    // An endless stream is refused at its first header, quickly and in little memory.
+    const toolResult zeros = runToolWithin(
+        10, ostrel, {"-d", "/dev/zero", "-H", headerFolder.string(), "-o", "out"}, scratch.path());
+    EXPECT_EQ(zeros.exitStatus, 2);
+    EXPECT_TRUE(withoutLineNumbers(zeros.err).ends_with(
+        "line N: S_sdr_badMagic (32899079): dbRead: READHEADER - wrong "
+        "DBMAGIC\nostrel: the definition file /dev/zero cannot be read "
+        "(see the reader's report above)\n"))
+        << zeros.err;
+    EXPECT_LT(zeros.peakKiB, 64 * 1024);
+    EXPECT_FALSE(fs::exists(scratch / "out"));
+
+    // A real file through a pipe is read whole.
+    const fs::path fifo = scratch / "site.kymsdr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const std::string bytes = readFile(definitionFile);
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        (void)close(fd);
+    });
+    std::vector<std::string> arguments = sampleArguments(scratch / "piped");
+    arguments[1] = fifo.string();
+    const toolResult piped = runTool(ostrel, arguments, scratch.path());
+    writer.join();
+    EXPECT_EQ(piped.exitStatus, 0) << piped.out << piped.err;
+    convertWithSinglePrograms(scratch / "single");
+    EXPECT_EQ(withoutManifest(entriesOf(scratch / "piped")), entriesOf(scratch / "single"));
+}
+
 TEST(ostrelProgram, usageErrorsEndWithStatusTwo) {
     scratchDirectory scratch;
     const std::string definition = definitionFile.string();
