@@ -87,8 +87,8 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
                            " cannot be read (see the reader's report above)");
     }
     std::string error;
-    std::vector<std::string> headers;
-    if (!listHeaders(options.headerFolder, headers, error)) {
+    siteListing listing;
+    if (!listHeaders(options.headerFolder, listing, error)) {
         return cannotStart("cannot read the header folder " + options.headerFolder + ": " + error);
     }
     if (const std::string clash = findReportClash(options.reportFiles); !clash.empty()) {
@@ -99,7 +99,8 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
         typeNames = root->recType->names;
     }
     const siteInputs inputs{options.definitionFile, options.headerFolder, options.reportFiles};
-    const sitePlan plan = planSite(inputs, typeNames, headers, reportSizes(options.reportFiles));
+    listReports(options.reportFiles, listing);
+    const sitePlan plan = planSite(inputs, typeNames, listing);
 
     std::error_code code;
     fs::create_directories(options.outputFolder, code);

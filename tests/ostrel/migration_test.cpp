@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <new>
 
 namespace {
@@ -403,6 +404,38 @@ TEST(migration, inputsThatCannotBeUsedStopTheRunBeforeTheOutputFolderIsMade) {
         EXPECT_TRUE(result.diagnostics.starts_with(c.message)) << c.label << result.diagnostics;
         EXPECT_FALSE(fs::exists(output)) << c.label;
     }
+}
+
+TEST(migration, inputsThatAreNotFilesAreNamedWithWhatIsWrong) {
+    scratchDirectory scratch;
+    const fs::path headers = scratch / "include";
+    copyHeaders(headers, {"aiRecord.h"});
+    fs::create_symlink("/dev/zero", headers / "aiRecord.h");
+    fs::create_symlink(scratch / "gone.h", headers / "xyzRecord.h");
+    fs::create_directories(headers / "fooRecord.h");
+    writeFile(headers / "Record.h", "struct x {\n};\n");
+    fs::create_directories(scratch / "folder.report");
+    migrationOptions options = sampleOptions(scratch / "out");
+    options.headerFolder = headers.string();
+    options.reportFiles.push_back((scratch / "folder.report").string());
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    const std::string h = headers.string() + "/";
+    const std::string folderReport = (scratch / "folder.report").string();
+    for (const std::string& line : std::vector<std::string>{
+             "  aiRecord.dbd, record type ai (index 1): " + h +
+                 "aiRecord.h is not a regular file\n",
+             "  header Record.h: the name holds no record type name before \"Record.h\"\n",
+             "  header fooRecord.h: " + h + "fooRecord.h is not a regular file\n",
+             "  header xyzRecord.h: " + h + "xyzRecord.h is a dangling symbolic link\n",
+             "  report " + folderReport + ": " + folderReport + " is not a regular file\n",
+         }) {
+        EXPECT_NE(result.summary.find(line), std::string::npos) << line << result.summary;
+    }
+    EXPECT_EQ(result.summary.find("flex scanner"), std::string::npos) << result.summary;
+    EXPECT_NE(result.summary.find("19 written, 0 failed, 5 not converted"), std::string::npos)
+        << result.summary;
 }
 
 TEST(migration, namesFromTheFileNeverBecomePaths) {
