@@ -101,6 +101,11 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     const siteInputs inputs{options.definitionFile, options.headerFolder, options.reportFiles};
     listReports(options.reportFiles, listing);
     const sitePlan plan = planSite(inputs, typeNames, listing);
+    if (const std::string clash =
+            findOutputOverInput(plan, options.definitionFile, options.outputFolder);
+        !clash.empty()) {
+        return cannotStart(clash);
+    }
 
     std::error_code code;
     fs::create_directories(options.outputFolder, code);

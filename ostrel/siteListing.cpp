@@ -1,8 +1,12 @@
 #include "siteListing.h"
 
+#include "fileNames.h"
+#include "manifest.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -59,4 +63,41 @@ void listReports(const std::vector<std::string>& reportFiles, siteListing& listi
         listing.reportSizes.push_back(code ? 0 : size);
         listing.reportProblems.push_back(unusableReason(report, true));
     }
+}
+
+std::string findOutputOverInput(const sitePlan& plan, const std::string& definitionFile,
+                                const std::string& outputFolder) {
+    struct input {
+        std::string path;
+        struct stat file;
+    };
+    std::vector<input> inputs;
+    const auto addInput = [&inputs](const std::string& path) {
+        struct stat file = {};
+        if (::stat(path.c_str(), &file) == 0) {
+            inputs.push_back({path, file});
+        }
+    };
+    addInput(definitionFile);
+    std::vector<std::string> outputs{manifestName};
+    for (const conversionJob& job : plan.jobs) {
+        for (const std::string& path : job.inputs) {
+            addInput(path);
+        }
+        outputs.insert(outputs.end(), job.outputs.begin(), job.outputs.end());
+    }
+    for (const std::string& name : outputs) {
+        const std::string output = (fs::path(outputFolder) / name).string();
+        struct stat file = {};
+        if (::lstat(output.c_str(), &file) != 0) {
+            continue; // not there yet: nothing to replace
+        }
+        for (const input& in : inputs) {
+            if (in.file.st_dev == file.st_dev && in.file.st_ino == file.st_ino) {
+                return "the output " + printableName(output) + " is the input " +
+                       printableName(in.path) + ": the run would replace what it reads";
+            }
+        }
+    }
+    return {};
 }

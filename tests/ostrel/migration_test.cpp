@@ -438,6 +438,75 @@ TEST(migration, inputsThatAreNotFilesAreNamedWithWhatIsWrong) {
         << result.summary;
 }
 
+TEST(migration, aRunWhoseOutputWouldBeOneOfItsInputsDoesNotStart) {
+    struct overlapCase {
+        const char* label;
+        // Sets the run up in scratch, its outputs going to scratch/out.
+        std::function<void(const fs::path& scratch, migrationOptions& options)> arrange;
+        std::string clash; // the output and the input the message names
+    };
+    const auto copyInto = [](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to);
+    };
+    const std::vector<overlapCase> cases = {
+        {"the definition file as driver.dbd",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyInto(definitionFile, scratch / "out/driver.dbd");
+             options.definitionFile = (scratch / "out/driver.dbd").string();
+         },
+         "out/driver.dbd is the input "},
+        {"a report as its own database file",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyInto(report, scratch / "out/site.db");
+             options.reportFiles = {(scratch / "out/site.db").string()};
+         },
+         "out/site.db is the input "},
+        {"a header hard linked to an output",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyHeaders(scratch / "include");
+             fs::create_directories(scratch / "out");
+             fs::create_hard_link(scratch / "include/aiRecord.h", scratch / "out/biRecord.dbd");
+             options.headerFolder = (scratch / "include").string();
+         },
+         "out/biRecord.dbd is the input "},
+        {"the definition file through a link to the manifest",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyInto(definitionFile, scratch / "out/migration.json");
+             fs::create_symlink(scratch / "out/migration.json", scratch / "site.kymsdr");
+             options.definitionFile = (scratch / "site.kymsdr").string();
+         },
+         "out/migration.json is the input "},
+    };
+    for (const overlapCase& c : cases) {
+        scratchDirectory scratch;
+        migrationOptions options = sampleOptions(scratch / "out");
+        c.arrange(scratch.path(), options);
+        const auto before = entriesOf(scratch / "out");
+        const migrationResult result = migrate(options);
+        EXPECT_EQ(result.status, migrationNotStarted) << c.label;
+        EXPECT_NE(result.diagnostics.find(c.clash), std::string::npos)
+            << c.label << result.diagnostics;
+        EXPECT_NE(result.diagnostics.find(": the run would replace what it reads\n"),
+                  std::string::npos)
+            << c.label << result.diagnostics;
+        EXPECT_EQ(entriesOf(scratch / "out"), before) << c.label;
+    }
+}
+
+TEST(migration, anOutputThatIsALinkToAnInputIsReplacedAndTheInputKept) {
+    scratchDirectory scratch;
+    const fs::path definition = scratch / "site.kymsdr";
+    fs::copy_file(definitionFile, definition);
+    fs::create_directories(scratch / "out");
+    fs::create_symlink(definition, scratch / "out/driver.dbd");
+    migrationOptions options = sampleOptions(scratch / "out");
+    options.definitionFile = definition.string();
+    EXPECT_EQ(migrate(options).status, migrationComplete);
+    EXPECT_EQ(readFile(definition), readFile(definitionFile));
+    EXPECT_FALSE(fs::is_symlink(scratch / "out/driver.dbd"));
+}
+
 TEST(migration, namesFromTheFileNeverBecomePaths) {
     scratchDirectory scratch;
     // Headers that an unchecked name would find, one of them outside the
