@@ -52,6 +52,16 @@ std::string printableName(std::string_view name) {
     return text;
 }
 
+bool hasOnlyPrintable(std::string_view text) {
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte >= 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string reportNameOf(std::string_view reportPath) {
     const size_t slash = reportPath.rfind('/');
     std::string_view fileName =
@@ -61,4 +71,16 @@ std::string reportNameOf(std::string_view reportPath) {
         fileName = fileName.substr(0, dot);
     }
     return std::string(fileName);
+}
+
+std::string shellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char character : text) {
+        if (character == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += character;
+        }
+    }
+    return quoted + "'";
 }

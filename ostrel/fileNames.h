@@ -15,7 +15,15 @@ std::optional<std::string> unsafeNameReason(std::string_view name);
 // backslash becomes "\\" and every other byte "\xNN".
 std::string printableName(std::string_view name);
 
+// Whether printableName would show text with no byte escaped, a backslash
+// aside.
+bool hasOnlyPrintable(std::string_view text);
+
 // The name a report gives its database file: the report's file name without
 // its directory and without its last extension (`plant.report` gives
 // `plant`); a file name whose only dot is its first character keeps it.
 std::string reportNameOf(std::string_view reportPath);
+
+// text as one word of a POSIX shell: in single quotes, each quote in it
+// written '\''. Every other byte stands for itself there.
+std::string shellQuoted(std::string_view text);

@@ -115,8 +115,9 @@ TEST(migration, sampleSiteGivesEveryOutputAndAManifest) {
     }
     const json ai = entryOf(manifest, "aiRecord.dbd");
     EXPECT_EQ(ai["tool"], "quernel");
-    EXPECT_EQ(ai["command"], "quernel ai " + (headerFolder / "aiRecord.h").string() + " " +
-                                 definitionFile.string());
+    EXPECT_EQ(ai["command"], "cd '" + output.string() + "' && quernel 'ai' '" +
+                                 (headerFolder / "aiRecord.h").string() + "' '" +
+                                 definitionFile.string() + "'");
     EXPECT_EQ(ai["inputs"],
               json({definitionFile.string(), (headerFolder / "aiRecord.h").string()}));
     EXPECT_EQ(entryOf(manifest, "site.db")["inputs"], json({report.string()}));
@@ -139,7 +140,12 @@ TEST(migration, outputsAreTheSameWhateverTheThreadCount) {
         std::map<std::string, std::string> entries = entriesOf(output);
         json manifest = json::parse(entries[manifestName]);
         manifest.erase("outputFolder");
-        entries[manifestName] = manifest.dump();
+        // The commands go into the output folder.
+        std::string text = manifest.dump();
+        for (size_t at; (at = text.find(output.string())) != std::string::npos;) {
+            text.replace(at, output.string().size(), "OUT");
+        }
+        entries[manifestName] = text;
         if (!previous.empty()) {
             EXPECT_EQ(entries, previous) << threads << " threads";
         }
@@ -215,8 +221,9 @@ TEST(migration, jobsStartBiggestFirstAndEachResultGoesToItsOwnJob) {
         std::vector(log.started.begin(), log.started.begin() + 5),
         (std::vector<std::string>{"big.db", "mid.db", "small.db", "driver.dbd", "device.dbd"}));
     EXPECT_EQ(log.mostAtOnce, 2U);
-    EXPECT_NE(result.summary.find("Failed (1):\n  mid.db from pellum mid < " + reports[2] +
-                                  "\n      canned failure\n"),
+    EXPECT_NE(result.summary.find("Failed (1):\n  mid.db from cd '" + output.string() +
+                                  "' && pellum 'mid' < '" + reports[2] +
+                                  "' > 'mid.db'\n      canned failure\n"),
               std::string::npos)
         << result.summary;
     EXPECT_TRUE(result.summary.ends_with("21 written, 1 failed, 0 not converted; outputs in " +
@@ -273,17 +280,18 @@ TEST(migration, failedReportsLeaveTheirExistingOutputs) {
     EXPECT_EQ(readFile(output / "bad.db"), "the old bad.db\n");
     EXPECT_FALSE(fs::exists(output / "missing.db"));
     EXPECT_EQ(readFile(output / "site.db"), readFile(reportDatabase));
-    EXPECT_NE(result.summary.find("Failed (2):\n"
-                                  "  bad.db from pellum bad < " +
-                                  (scratch / "bad.report").string() +
-                                  "\n"
-                                  "      Error line 0 : TITLE\n"
-                                  "  missing.db from pellum missing < " +
-                                  (scratch / "missing.report").string() +
-                                  "\n"
-                                  "      cannot open the report " +
-                                  (scratch / "missing.report").string() +
-                                  ": No such file or directory\n"),
+    EXPECT_NE(result.summary.find(
+                  "Failed (2):\n"
+                  "  bad.db from cd '" +
+                  output.string() + "' && pellum 'bad' < '" + (scratch / "bad.report").string() +
+                  "' > 'bad.db'\n"
+                  "      Error line 0 : TITLE\n"
+                  "  missing.db from cd '" +
+                  output.string() + "' && pellum 'missing' < '" +
+                  (scratch / "missing.report").string() +
+                  "' > 'missing.db'\n"
+                  "      cannot open the report " +
+                  (scratch / "missing.report").string() + ": No such file or directory\n"),
               std::string::npos)
         << result.summary;
     const json bad = entryOf(manifestOf(output), "bad.db");

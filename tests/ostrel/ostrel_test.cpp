@@ -5,6 +5,7 @@
 #include "toolRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -98,6 +99,47 @@ TEST(ostrelProgram, readsTheDefinitionFileNoFurtherThanItsHeadersAnnounce) {
     EXPECT_EQ(piped.exitStatus, 0) << piped.out << piped.err;
     convertWithSinglePrograms(scratch / "single");
     EXPECT_EQ(withoutManifest(entriesOf(scratch / "piped")), entriesOf(scratch / "single"));
+}
+
+TEST(ostrelProgram, eachCommandToRepeatAConversionDoesItFromAnyFolder) {
+    scratchDirectory scratch;
+    // Paths with blanks and quotes, given relative to where ostrel runs.
+    const fs::path site = scratch / "it's a site";
+    fs::create_directories(site);
+    fs::copy_file(definitionFile, site / "my site.kymsdr");
+    copyHeaders(site / "head ers");
+    fs::copy_file(report, site / "o'neil plant.report");
+    const toolResult run =
+        runTool(ostrel,
+                {"-d", "it's a site/my site.kymsdr", "-H", "it's a site/head ers", "-o",
+                 "out put's", "it's a site/o'neil plant.report"},
+                scratch.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const fs::path output = scratch / "out put's";
+    auto migrated = withoutManifest(entriesOf(output));
+    ASSERT_TRUE(migrated.contains("o'neil plant.db"));
+
+    std::set<std::string> commands;
+    const auto manifest = nlohmann::json::parse(readFile(output / "migration.json"));
+    for (const auto& entry : manifest["outputs"]) {
+        commands.insert(entry["command"].get<std::string>());
+    }
+    ASSERT_EQ(commands.size(), 10U); // mevask's one command makes its eleven menus
+    for (const auto& [name, bytes] : migrated) {
+        fs::remove(output / name);
+    }
+    fs::create_directories(scratch / "elsewhere");
+    std::string path;
+    for (const char* tool : {DARROW_PATH, TOBRIN_PATH, MEVASK_PATH, QUERNEL_PATH, PELLUM_PATH}) {
+        path += fs::path(tool).parent_path().string() + ":";
+    }
+    for (const std::string& command : commands) {
+        const toolResult repeated = runTool(
+            "/bin/sh", {"-c", "PATH='" + path + "'\"$PATH\"; " + command}, scratch / "elsewhere");
+        EXPECT_EQ(repeated.exitStatus, 0) << command << repeated.err;
+    }
+    EXPECT_EQ(withoutManifest(entriesOf(output)), migrated);
+    EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
 }
 
 TEST(ostrelProgram, usageErrorsEndWithStatusTwo) {
