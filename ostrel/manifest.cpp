@@ -1,6 +1,8 @@
 // The manifest of a migration, as JSON: nlohmann-json keeps the escaping right.
 #include "manifest.h"
 
+#include "jsonText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,11 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+
+// A path or text by the JSON convention of the suite (jsonText.h).
+json textOf(std::string_view bytes) {
+    return json(jsonText(bytes));
+}
 
 // Paths are kept absolute, so that the record still says which files were
 // read once it is moved away from the folder it was made in.
@@ -22,7 +29,7 @@ std::string absolutePath(const std::string& path) {
 json pathList(const std::vector<std::string>& paths) {
     json list = json::array();
     for (const std::string& path : paths) {
-        list.push_back(absolutePath(path));
+        list.push_back(textOf(absolutePath(path)));
     }
     return list;
 }
@@ -35,7 +42,7 @@ json messageLines(const std::string& messages) {
         if (end == std::string::npos) {
             end = messages.size();
         }
-        lines.push_back(messages.substr(start, end - start));
+        lines.push_back(textOf(messages.substr(start, end - start)));
         start = end + 1;
     }
     return lines;
@@ -45,9 +52,9 @@ json messageLines(const std::string& messages) {
 
 std::string manifestText(const siteOutcome& outcome) {
     json manifest;
-    manifest["definitionFile"] = absolutePath(outcome.definitionFile);
-    manifest["headerFolder"] = absolutePath(outcome.headerFolder);
-    manifest["outputFolder"] = absolutePath(outcome.outputFolder);
+    manifest["definitionFile"] = textOf(absolutePath(outcome.definitionFile));
+    manifest["headerFolder"] = textOf(absolutePath(outcome.headerFolder));
+    manifest["outputFolder"] = textOf(absolutePath(outcome.outputFolder));
     manifest["complete"] = exitStatusOf(outcome) == migrationComplete;
     manifest["interrupted"] = outcome.interrupted;
     json outputs = json::array();
@@ -56,13 +63,13 @@ std::string manifestText(const siteOutcome& outcome) {
         const json messages = messageLines(conversion.messages);
         for (const outputEntry& output : conversion.outputs) {
             json entry;
-            entry["file"] = output.file;
+            entry["file"] = textOf(output.file);
             entry["status"] = statusName(output.status);
             if (conversion.tool.empty()) {
-                entry["subject"] = conversion.subject;
+                entry["subject"] = textOf(conversion.subject);
             } else {
                 entry["tool"] = conversion.tool;
-                entry["command"] = conversion.subject;
+                entry["command"] = textOf(conversion.subject);
             }
             entry["inputs"] = pathList(conversion.inputs);
             entry["messages"] = messages;
@@ -70,16 +77,16 @@ std::string manifestText(const siteOutcome& outcome) {
         }
         if (conversion.outputs.empty()) {
             json entry;
-            entry["subject"] = conversion.subject;
+            entry["subject"] = textOf(conversion.subject);
             entry["inputs"] = pathList(conversion.inputs);
-            entry["reason"] = conversion.messages;
+            entry["reason"] = textOf(conversion.messages);
             notConverted.push_back(std::move(entry));
         }
     }
     manifest["outputs"] = std::move(outputs);
     manifest["notConverted"] = std::move(notConverted);
-    // Bytes that are not UTF-8 (a message quoting a file's bytes) become
-    // U+FFFD rather than making the manifest unreadable.
+    // Every path and text goes through jsonText, so a script gets the exact
+    // bytes of each back; the dump has nothing left to replace.
     return manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

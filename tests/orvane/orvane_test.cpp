@@ -61,9 +61,10 @@ TEST_F(orvaneTest, showsASmallFileWholeAndExitsZero) {
                           "section 2 at 86: type 12 SDR_ALLSUMS, 5 bytes, loaded\n"
                           "  summary \"caf\\xE9\"\n"
                           "verdict: dbRead accepts the file, no problems\n");
-    // In JSON every byte is the character of its number.
+    // In JSON a text that is not UTF-8 keeps its bytes, in hexadecimal.
     const json view = runJson({"site.kymsdr"});
-    EXPECT_EQ(view["sections"][2]["contents"]["text"], "caf\u00e9");
+    EXPECT_EQ(view["sections"][2]["contents"]["text"],
+              json({{"bytes", "636166e9"}, {"text", "caf\uFFFD"}}));
 }
 
 TEST_F(orvaneTest, reportsEveryDamageWithSectionAndOffset) {

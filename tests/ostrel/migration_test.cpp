@@ -5,6 +5,7 @@
 #include "siteFixture.h"
 #include "staging.h"
 
+#include "jsonText.h"
 #include "kymsdrBuilder.h"
 #include "toolRun.h"
 
@@ -526,7 +527,7 @@ TEST(migration, namesFromTheFileNeverBecomePaths) {
     }
     writeFile(scratch / "escapeRecord.h", "struct x {\n};\n");
     kymsdr::fileBuilder file;
-    file.typeNames({std::nullopt, "..", ".", "../escape", "bad\x01", "caf\xC3\xA9", ""});
+    file.typeNames({std::nullopt, "..", ".", "../escape", "bad\x01", "caf\xC3\xA9", "", "caf\xE9"});
     file.summary("bad names");
     file.writeTo(scratch / "names.kymsdr");
     const fs::path output = scratch / "out";
@@ -542,17 +543,62 @@ TEST(migration, namesFromTheFileNeverBecomePaths) {
     for (const auto& [name, bytes] : entriesOf(output)) {
         EXPECT_TRUE(name == manifestName || !name.ends_with("Record.dbd")) << name;
     }
-    const std::string notPrintable = "the name holds a byte that is not printable (0xC3)";
+    const std::string notUtf8 = "the name holds a byte that is not valid UTF-8 (0xE9)";
     for (const std::string& line : std::vector<std::string>{
              "  record type .. (index 1): the name is \"..\", which names a folder\n",
              "  record type . (index 2): the name is \".\", which names a folder\n",
              "  record type ../escape (index 3): the name holds a \"/\"\n",
              "  record type bad\\x01 (index 4): the name holds a control character (0x01)\n",
-             "  record type caf\\xC3\\xA9 (index 5): " + notPrintable + "\n",
+             "  caf\xC3\xA9Record.dbd, record type caf\xC3\xA9 (index 5): no header "
+             "caf\xC3\xA9Record.h in " +
+                 headers.string() + "\n",
+             "  record type caf\\xE9 (index 7): " + notUtf8 + "\n",
              "  record type \"\" (index 6): the name is empty\n",
          }) {
         EXPECT_NE(result.summary.find(line), std::string::npos) << line << result.summary;
     }
+}
+
+TEST(migration, namesInUtf8AreConvertedAndOtherBytesKeptInTheManifest) {
+    scratchDirectory scratch;
+    const std::string utf8 = (scratch / "Pumpe S\xC3\xBC"
+                                        "d.report")
+                                 .string();
+    const std::string latin1 = (scratch / "S\xFC"
+                                          "d.report")
+                                   .string();
+    fs::copy_file(report, utf8);
+    fs::copy_file(report, latin1);
+    migrationOptions options = sampleOptions(scratch / "out");
+    options.reportFiles = {utf8, latin1};
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(readFile(scratch / "out" /
+                       "Pumpe S\xC3\xBC"
+                       "d.db"),
+              readFile(reportDatabase));
+    EXPECT_NE(result.summary.find("\n  Pumpe S\xC3\xBC"
+                                  "d.db\n"),
+              std::string::npos)
+        << result.summary;
+    const std::string shownLatin1 = (scratch / "S\\xFC"
+                                               "d.report")
+                                        .string();
+    EXPECT_NE(result.summary.find("  report " + shownLatin1 +
+                                  ": its database file name (\"S\\xFC"
+                                  "d\"): the name holds a "
+                                  "byte that is not valid UTF-8 (0xFC)\n"),
+              std::string::npos)
+        << result.summary;
+
+    const json manifest = manifestOf(scratch / "out");
+    EXPECT_EQ(entryOf(manifest, "Pumpe S\xC3\xBC"
+                                "d.db")["inputs"],
+              json({utf8}));
+    std::string input;
+    ASSERT_TRUE(bytesOfJsonText(manifest["notConverted"][0]["inputs"][0], input));
+    EXPECT_EQ(input, latin1);
 }
 
 TEST(migration, aStopLeavesEveryUnfinishedOutputOut) {
