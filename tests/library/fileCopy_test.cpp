@@ -86,7 +86,7 @@ const copyCase copyCases[] = {
 
 // The bytes the copy keeps of a file: all, or up to the end of a header.
 byteVector expectedCopy(fileBuilder& file, int stopsAfter) {
-    const byteVector whole = file.bytes();
+    byteVector whole = file.bytes();
     if (stopsAfter < 0) {
         return whole;
     }

@@ -432,13 +432,15 @@ TEST(migration, inputsThatAreNotFilesAreNamedWithWhatIsWrong) {
     EXPECT_EQ(result.status, migrationIncomplete);
     const std::string h = headers.string() + "/";
     const std::string folderReport = (scratch / "folder.report").string();
+    std::string reportLine = "  report " + folderReport;
+    reportLine += ": " + folderReport + " is not a regular file\n";
     for (const std::string& line : std::vector<std::string>{
              "  aiRecord.dbd, record type ai (index 1): " + h +
                  "aiRecord.h is not a regular file\n",
              "  header Record.h: the name holds no record type name before \"Record.h\"\n",
              "  header fooRecord.h: " + h + "fooRecord.h is not a regular file\n",
              "  header xyzRecord.h: " + h + "xyzRecord.h is a dangling symbolic link\n",
-             "  report " + folderReport + ": " + folderReport + " is not a regular file\n",
+             reportLine,
          }) {
         EXPECT_NE(result.summary.find(line), std::string::npos) << line << result.summary;
     }

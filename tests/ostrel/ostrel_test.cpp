@@ -134,8 +134,9 @@ TEST(ostrelProgram, eachCommandToRepeatAConversionDoesItFromAnyFolder) {
         path += fs::path(tool).parent_path().string() + ":";
     }
     for (const std::string& command : commands) {
-        const toolResult repeated = runTool(
-            "/bin/sh", {"-c", "PATH='" + path + "'\"$PATH\"; " + command}, scratch / "elsewhere");
+        const std::string script = "PATH='" + path + "'\"$PATH\"; ";
+        const toolResult repeated =
+            runTool("/bin/sh", {"-c", script + command}, scratch / "elsewhere");
         EXPECT_EQ(repeated.exitStatus, 0) << command << repeated.err;
     }
     EXPECT_EQ(withoutManifest(entriesOf(output)), migrated);
