@@ -262,8 +262,10 @@ TEST(scanner, longestTokenFitsAndOneMoreOverflows) {
             const std::size_t leadTokens =
                 scanText(lead, reads.largestRead, reads.largeReads).size();
             for (const std::string& after : {std::string("\nAB"), std::string()}) {
-                tokens = scanText(lead + std::string(16382, 'v') + after, reads.largestRead,
-                                  reads.largeReads);
+                std::string text = lead;
+                text.append(16382, 'v');
+                text += after;
+                tokens = scanText(text, reads.largestRead, reads.largeReads);
                 EXPECT_EQ(tokens.back(),
                           (scannedToken{SCAN_FAILED, reportScanner::overflowMessage, leadLines}));
                 // Nothing of the long token comes out.
