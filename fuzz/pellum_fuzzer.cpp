@@ -1,7 +1,7 @@
 // Converts arbitrary bytes as a short-form report. The first byte chooses how
 // the input is cut into reads; the conversion must come out the same as with
-// the whole input in one read, so every refill path is checked against the
-// simplest one, and the same with the second pass as with every token taken
+// the whole input in one large read, so every refill path is checked against
+// the simplest one, and the same with the second pass as with every token taken
 // one by one. The tokens must also be those of a plain character-by-
 // character reading of the token rules, also where a record's end and the
 // next head are taken in one step, and every variant of the first pass must
@@ -19,7 +19,9 @@
 
 namespace {
 
-// Hands out the report in reads whose sizes follow a small generator.
+// Hands out the report in reads whose sizes follow a small generator; the
+// whole report at once in reads as large as the scanner asks, as a regular
+// file does.
 class piecewiseSource final : public pellum::byteSource {
   public:
     piecewiseSource(std::string_view text, unsigned schedule)
@@ -39,6 +41,7 @@ class piecewiseSource final : public pellum::byteSource {
         text_.remove_prefix(count);
         return static_cast<long>(count);
     }
+    bool allowsLargeReads() const override { return largest_ == SIZE_MAX; }
 
   private:
     std::string_view text_;

@@ -174,7 +174,11 @@ constexpr std::size_t runOverhead = 13;
 constexpr std::size_t roomForRuns(std::size_t characters) {
     return characters + runOverhead * (characters / 2 + 1);
 }
-static_assert(roomForRuns(reportScanner::bufferCapacity) <= outputBuffer::defaultCapacity / 2);
+// The inner loop takes no run that ends beyond this many characters after
+// where it starts (and a link word of at most two chunks more), so that one
+// reservation holds them in the output buffer however much text is held.
+constexpr std::size_t runWindow = reportScanner::bufferCapacity;
+static_assert(roomForRuns(runWindow + 2 * chunkSize) <= outputBuffer::defaultCapacity / 2);
 
 // `yes` ? `then` : `otherwise` by arithmetic: the compiler would branch on
 // a choice between pointers, and which run comes next is unpredictable.
@@ -280,17 +284,25 @@ std::size_t takeLinkOptionWord(const heldTextView& held, std::size_t start, std:
 // it took.
 template <bool laterField>
 std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& writer) {
-    fieldLineWriter::runCursor cursor = writer.beginRuns(roomForRuns(held.end - at));
+    const bool windowed = held.end - at > runWindow;
+    fieldLineWriter::runCursor cursor =
+        writer.beginRuns(roomForRuns(windowed ? runWindow + 2 * chunkSize : held.end - at));
     // The chunk the search is in: its masks and its first character, both
     // moved on together, so that no position is worked out from an index.
     const chunkMasks* chunk = held.masks + at / chunkSize;
+    // The search stops on reaching this chunk; the end marker's chunk lies
+    // before it when all the held text fits the window.
+    const chunkMasks* windowEnd =
+        held.masks + (windowed ? (at + runWindow) / chunkSize : held.end / chunkSize + 1);
     const char* chunkText = held.text + (at - at % chunkSize);
     std::uint64_t edges = edgesFrom(held.masks, at / chunkSize, at);
     const char* taken = held.text + at; // the end of what is taken
     for (;;) {
         // The end marker is a run start: the search ends there at the latest.
         while (edges == 0) {
-            ++chunk;
+            if (++chunk >= windowEnd) {
+                goto windowDone;
+            }
             chunkText += chunkSize;
             edges = chunk->runEdges;
         }
@@ -305,7 +317,9 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
         edges &= edges - 1;
         // The run ends at the next edge, at the end marker at the latest.
         while (edges == 0) {
-            ++chunk;
+            if (++chunk >= windowEnd) {
+                goto windowDone;
+            }
             chunkText += chunkSize;
             edges = chunk->runEdges;
         }
@@ -337,6 +351,7 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
         putRun(cursor, start, static_cast<std::size_t>(end - start), isFieldName);
         taken = end;
     }
+windowDone:
     writer.endRuns(cursor);
     return static_cast<std::size_t>(taken - held.text);
 }

@@ -5,9 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pellum {
+
+fdSource::fdSource(int fd) : fd_(fd) {
+    struct stat status {};
+    regularFile_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 long fdSource::readSome(char* destination, std::size_t capacity) {
     for (;;) {

@@ -19,6 +19,10 @@ class byteSource {
     // Reads at most `capacity` bytes into `destination`; returns how many were
     // read, 0 at end of input, or -1 on an error.
     virtual long readSome(char* destination, std::size_t capacity) = 0;
+    // Whether reads may ask for more than the scanner's usual size: only
+    // where the size of the reads changes nothing but their number, as on a
+    // regular file. A pipe or a terminal is read as it always was.
+    virtual bool allowsLargeReads() const { return false; }
 };
 
 // Where output bytes go: the database file, or the messages. A caller that
@@ -36,14 +40,17 @@ class byteSink {
     virtual std::string failureReason() const { return {}; }
 };
 
-// Reads a file descriptor with the low-level read(), retrying interrupted reads.
+// Reads a file descriptor with the low-level read(), retrying interrupted
+// reads; large reads are allowed when it is a regular file.
 class fdSource final : public byteSource {
   public:
-    explicit fdSource(int fd) : fd_(fd) {}
+    explicit fdSource(int fd);
     long readSome(char* destination, std::size_t capacity) override;
+    bool allowsLargeReads() const override { return regularFile_; }
 
   private:
-    int fd_; // descriptor read from, not owned
+    int fd_;           // descriptor read from, not owned
+    bool regularFile_; // fstat says it is a regular file
 };
 
 // Writes a file descriptor with write(), completing partial writes.

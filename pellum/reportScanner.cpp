@@ -9,11 +9,15 @@ namespace {
 // Mask words for the character before, the held text and both end markers,
 // and one more so that a chunk's next character and tokenSlack characters
 // after any token can always be read.
-constexpr std::size_t chunkCount = (reportScanner::bufferCapacity + 2) / chunkSize + 2;
-static_assert(reportScanner::bufferCapacity + 2 + reportScanner::tokenSlack <=
+constexpr std::size_t chunkCount = (reportScanner::largeBufferCapacity + 2) / chunkSize + 2;
+static_assert(reportScanner::largeBufferCapacity + 2 + reportScanner::tokenSlack <=
               chunkCount * chunkSize);
-static_assert((reportScanner::bufferCapacity + 1) / chunkSize + 2 <= chunkCount,
+static_assert((reportScanner::largeBufferCapacity + 1) / chunkSize + 2 <= chunkCount,
               "the character after the last chunk indexed lies in the buffer");
+
+// The shortest run of word characters that cannot be a token: moving it and
+// the character before it would leave no room in the small buffer.
+constexpr std::size_t overlongRun = reportScanner::bufferCapacity - 2;
 
 unsigned firstBit(std::uint64_t bits) {
     return static_cast<unsigned>(__builtin_ctzll(bits));
@@ -302,16 +306,49 @@ int reportScanner::nextReportToken() {
     }
 }
 
-reportScanner::refillResult reportScanner::refill(std::size_t& tokenStart) {
-    if (inputEnded_) {
-        return refillResult::noMore;
+// Ends the held text inside the first run of word characters too long to be
+// a token, where the run would have filled the small buffer: scanning it
+// then runs into the end and fails. Nothing after that run is ever scanned.
+void reportScanner::cutOverlongRun() {
+    const chunkMasks* masks = buffer_->masks;
+    // Such a run covers whole chunks without a separator.
+    for (std::size_t chunk = 0; chunk * chunkSize < heldEnd_; ++chunk) {
+        if (masks[chunk].separators != 0) {
+            continue;
+        }
+        std::size_t first = chunk;
+        while (first > 0 && masks[first - 1].separators == 0) {
+            --first;
+        }
+        // The character before the text counts as a separator.
+        const std::size_t start =
+            first == 0 ? 1
+                       : (first - 1) * chunkSize + chunkSize -
+                             static_cast<std::size_t>(__builtin_clzll(masks[first - 1].separators));
+        const std::size_t end = firstSetFrom(masks, &chunkMasks::separators, chunk * chunkSize);
+        if (end - start >= overlongRun) {
+            heldEnd_ = start + overlongRun;
+            buffer_->text[heldEnd_] = '\0';
+            buffer_->text[heldEnd_ + 1] = '\0';
+            indexHeldText(heldEnd_);
+            return;
+        }
+        chunk = end / chunkSize;
     }
+}
+
+reportScanner::refillResult reportScanner::refill(std::size_t& tokenStart) {
     // Keep the character before the token and what of the token was scanned.
+    // A token that fills the small buffer fails even at the end of input: it
+    // can only have come in reads larger than the small buffer allows.
     const std::size_t moved = heldEnd_ - (tokenStart - 1);
     const long room = static_cast<long>(bufferCapacity) - static_cast<long>(moved) - 1;
     if (room <= 0) {
         fail(overflowMessage, tokenStart);
         return refillResult::failed;
+    }
+    if (inputEnded_) {
+        return refillResult::noMore;
     }
     position_ = tokenStart;
     linesBefore_ = lineCount();
@@ -323,8 +360,11 @@ reportScanner::refillResult reportScanner::refill(std::size_t& tokenStart) {
     tokenStart = 1;
     position_ = 1;
     heldEnd_ = moved;
+    const bool large = source_.allowsLargeReads();
     const std::size_t wanted =
-        room < static_cast<long>(maxReadSize) ? static_cast<std::size_t>(room) : maxReadSize;
+        large ? largeBufferCapacity - moved - 1
+              : (room < static_cast<long>(maxReadSize) ? static_cast<std::size_t>(room)
+                                                       : maxReadSize);
     const long count = source_.readSome(text + heldEnd_, wanted);
     if (count < 0 || static_cast<std::size_t>(count) > wanted) {
         fail(readFailedMessage, tokenStart);
@@ -334,6 +374,9 @@ reportScanner::refillResult reportScanner::refill(std::size_t& tokenStart) {
     text[heldEnd_] = '\0';
     text[heldEnd_ + 1] = '\0';
     indexHeldText(changed);
+    if (large) {
+        cutOverlongRun();
+    }
     if (count > 0) {
         return refillResult::more;
     }

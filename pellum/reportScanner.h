@@ -28,6 +28,14 @@
 // Hence a token may be at most 16381 characters long. A refill happens only
 // when a token, or the search for one, runs into the end of the held text.
 //
+// Where the source allows large reads (a regular file), the buffer holds
+// 65536 characters more and a refill asks for all the room after the moved
+// ones: far fewer reads and refills, and the same tokens. The limit stays
+// that of the small buffer: a refill fails when 16383 characters or more
+// would be moved, and a run of 16382 word characters or more that a read
+// brings in whole ends the held text 16382 characters after its start, so
+// that scanning it fails just as it does in the small buffer.
+//
 // After each refill the first pass (structuralIndex.h) indexes the held
 // text; tokens are taken from its masks with bit searches, and newlines are
 // counted only when the count is asked for. The second pass (fieldPass.h)
@@ -79,6 +87,8 @@ class reportScanner {
   public:
     static constexpr std::size_t bufferCapacity = 16384;
     static constexpr std::size_t maxReadSize = 8192;
+    // The buffer where the source allows large reads.
+    static constexpr std::size_t largeBufferCapacity = bufferCapacity + 65536;
     // Characters that may be read past the end of any token's text.
     static constexpr std::size_t tokenSlack = 64;
 
@@ -136,6 +146,7 @@ class reportScanner {
     int endOfText(int kind);
     refillResult refill(std::size_t& tokenStart);
     void indexHeldText(std::size_t changed);
+    void cutOverlongRun();
     void seek(std::size_t position);
     int fail(const char* message, std::size_t position);
 

@@ -3,9 +3,12 @@
 // descriptions running on over continuation lines, and links with their
 // process and maximise-severity options. With "longfield" it writes one
 // record whose one field holds all the megabytes instead, as words over
-// continuation lines: the longest field line the converter must hold.
+// continuation lines: the longest field line the converter must hold. With
+// "smallrecords" it writes many small records instead: 4 to 8 fields each,
+// values of one or two short words, about a third of them a link word with
+// its options, so that the work at record and field boundaries counts most.
 //
-//   pellum_report_gen OUTPUT_FILE MEGABYTES [longfield]
+//   pellum_report_gen OUTPUT_FILE MEGABYTES [longfield|smallrecords]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,7 @@ const char* const words[] = {
     "pump",     "tank",   "level", "valve", "flow",   "pressure", "inlet",   "outlet",
     "setpoint", "alarm",  "north", "south", "heater", "cooling",  "station", "Temp\xc3\xa9rature",
     "primary",  "reserve"};
+const char* const shortWords[] = {"on", "off", "1", "0.5", "Soft", "pump", "ai", "10", "mA", "low"};
 const char* const linkOptions[] = {".PP.MS", ".NPP.NMS", ".PP.NMS", ".NPP.MS"};
 
 void appendValue(std::string& out, Random& random, std::uint32_t recordCount) {
@@ -74,12 +78,30 @@ void appendValue(std::string& out, Random& random, std::uint32_t recordCount) {
     }
 }
 
+// A small record's value: one or two short words, or a link with options.
+void appendSmallValue(std::string& out, Random& random, std::uint32_t recordCount) {
+    if (random.below(3) == 0) {
+        out += 'r';
+        out += std::to_string(random.below(recordCount + 1));
+        out += ".VAL";
+        out += random.below(2) == 0 ? "" : " ";
+        out += linkOptions[random.below(4)];
+        return;
+    }
+    for (std::uint32_t i = 0, n = 1 + random.below(2); i < n; ++i) {
+        out += (i == 0 ? "" : " ");
+        out += shortWords[random.below(sizeof shortWords / sizeof *shortWords)];
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool longField = argc == 4 && std::string(argv[3]) == "longfield";
-    if (argc != 3 && !longField) {
-        (void)std::fprintf(stderr, "usage: %s output_file megabytes [longfield]\n", argv[0]);
+    const bool smallRecords = argc == 4 && std::string(argv[3]) == "smallrecords";
+    if (argc != 3 && !longField && !smallRecords) {
+        (void)std::fprintf(stderr, "usage: %s output_file megabytes [longfield|smallrecords]\n",
+                           argv[0]);
         return 1;
     }
     const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;
@@ -109,10 +131,15 @@ int main(int argc, char** argv) {
         out += "PV: rec" + std::to_string(record) +
                " Type: " + recordTypes[random.below(sizeof recordTypes / sizeof *recordTypes)];
         out += random.below(4) == 0 ? " 1\n" : "\n";
-        for (std::uint32_t i = 0, n = 10 + random.below(31); i < n; ++i) {
+        const std::uint32_t fields = smallRecords ? 4 + random.below(5) : 10 + random.below(31);
+        for (std::uint32_t i = 0; i < fields; ++i) {
             out += fieldNames[(i + random.below(3)) % (sizeof fieldNames / sizeof *fieldNames)];
             out += ' ';
-            appendValue(out, random, record);
+            if (smallRecords) {
+                appendSmallValue(out, random, record);
+            } else {
+                appendValue(out, random, record);
+            }
             out += '\n';
         }
         out += random.below(8) == 0 ? "\f\n" : "$$end\n";

@@ -1,6 +1,8 @@
 // Runs the built program as a user would, each test in a fresh directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -201,6 +204,94 @@ TEST_F(program, closedPipeFails) {
     close(pipeEnds[1]);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(readFile(directory_ / "errors.txt"), "error writing standard output: Broken pipe\n");
+}
+
+// A report of every common shape, about `records` records: continuation
+// lines, links with their options joined or apart, quotes, CR LF, words up
+// to the longest a token may be, and both end marks.
+std::string mixedReport(int records, unsigned seed) {
+    std::string text = "  SHORT FORM REPORT\n\f\n";
+    const char* const values[] = {"Soft Channel", "pump1.VAL .PP.MS", "r2.VAL.NPP.NMS", "\"a b\"",
+                                  "#C0 S4 @",     "x\n  more words",  "1.5\r",          ""};
+    for (int record = 0; record < records; ++record) {
+        seed = seed * 1103515245u + 12345u;
+        text += "PV: r" + std::to_string(record) + " Type: ai" + ((seed >> 9) % 4 == 0 ? " 1" : "");
+        text += "\n";
+        for (unsigned field = 0, fields = 1 + (seed >> 12) % 12; field < fields; ++field) {
+            seed = seed * 1103515245u + 12345u;
+            text += field % 2 == 0 ? "DESC " : "INP ";
+            text += (seed >> 8) % 97 == 0 ? std::string(16381 - (seed >> 20) % 3, 'w')
+                                          : values[(seed >> 16) % 8];
+            text += "\n";
+        }
+        text += (seed >> 24) % 8 == 0 ? "\f\n" : "$$end\n";
+    }
+    return text;
+}
+
+// A pipe is read in pieces of the usual size, a regular file in large
+// ones: both give the same output, messages and status, also where the
+// report ends early with an error deep inside it.
+TEST_F(program, pipeInRandomPiecesAsRegularFile) {
+    const std::string report = mixedReport(3000, 7);
+    const std::string overflow = "fatal error - scanner input buffer overflow\n";
+    struct tableCase {
+        const char* name;
+        std::string text;
+        std::string errors; // what the regular file gives
+    };
+    const std::vector<tableCase> cases = {
+        {"accepted", report, ""},
+        {"syntaxError", report + "PV: a Type: b\nDESC x Type: y\n",
+         "Error line " + std::to_string(std::count(report.begin(), report.end(), '\n') + 1) +
+             " : Type:\n"},
+        {"overflowDeepInside",
+         report.substr(0, report.find("PV:", report.size() / 2)) + "PV: a Type: b\nDESC " +
+             std::string(16382, 'v') + "\n" + report,
+         overflow},
+        {"overflowAtTheEnd", report + "PV: a Type: b\nDESC " + std::string(16382, 'v'), overflow},
+    };
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    unsigned seed = 1;
+    for (const tableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& text = c.text;
+        writeFile(directory_ / "report.txt", text);
+        const runResult fromFile = run({"pellum", "db"}, "report.txt");
+        EXPECT_EQ(fromFile.errors, c.errors);
+        EXPECT_EQ(fromFile.status, c.errors.empty() ? 0 : 1);
+        EXPECT_GT(fromFile.output.size(), report.size() / 3);
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, (directory_ / "pipe.db").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (directory_ / "pipe.err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::thread writer([&, pipeEnd = pipeEnds[1]] {
+            // Pieces of 1 to 20000 bytes; the converter may stop reading early.
+            for (std::size_t at = 0; at < text.size();) {
+                seed = seed * 1103515245u + 12345u;
+                const std::size_t piece =
+                    std::min<std::size_t>(1 + (seed >> 8) % 20000, text.size() - at);
+                if (write(pipeEnd, text.data() + at, piece) != static_cast<ssize_t>(piece)) {
+                    break;
+                }
+                at += piece;
+            }
+            close(pipeEnd);
+        });
+        const runResult throughPipe = spawn({"pellum", "db"}, actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[0]);
+        writer.join();
+        EXPECT_EQ(throughPipe.status, fromFile.status);
+        EXPECT_EQ(readFile(directory_ / "pipe.db"), fromFile.output);
+        EXPECT_EQ(readFile(directory_ / "pipe.err"), fromFile.errors);
+    }
 }
 
 TEST_F(program, sampleSiteReport) {

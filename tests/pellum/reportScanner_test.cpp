@@ -47,8 +47,9 @@ std::vector<scannedToken> scanAll(byteSource& source) {
     }
 }
 
-std::vector<scannedToken> scanText(const std::string& text, std::size_t largestRead = SIZE_MAX) {
-    scriptedSource source(text, largestRead);
+std::vector<scannedToken> scanText(const std::string& text, std::size_t largestRead = SIZE_MAX,
+                                   bool largeReads = false) {
+    scriptedSource source(text, largestRead, false, largeReads);
     return scanAll(source);
 }
 
@@ -211,25 +212,65 @@ TEST(scanner, readSizesFollowTheHeldToken) {
         scanAll(source);
         EXPECT_EQ(source.requests, c.requests);
     }
+    // Where large reads are allowed, each asks for all the room after the
+    // moved characters.
+    std::string words;
+    for (int word = 0; word < 20000; ++word) {
+        words += "dddd ";
+    }
+    scriptedSource source(std::string(12000, 'c') + "\n" + words, SIZE_MAX, false, true);
+    scanAll(source);
+    // The first read ends two characters into a word, which moves with the
+    // character before it.
+    const std::size_t large = reportScanner::largeBufferCapacity;
+    EXPECT_EQ(source.requests, (std::vector<std::size_t>{large - 2, large - 4, large - 2}));
 }
 
+// Lines of short words, `size` characters in all.
+std::string wordsOf(std::size_t size) {
+    std::string text;
+    while (text.size() + 8 < size) {
+        text += "xx yy z\n";
+    }
+    return text + std::string(size - text.size() - 1, 'w') + "\n";
+}
+
+// The limit is that of the small buffer however the text comes in: small or
+// large reads, and a long token anywhere in a large buffer, whole in it or
+// running into its end.
 TEST(scanner, longestTokenFitsAndOneMoreOverflows) {
-    for (const std::size_t largestRead : {std::size_t{1}, std::size_t{4096}, SIZE_MAX}) {
+    struct readKind {
+        std::size_t largestRead;
+        bool largeReads;
+    };
+    for (const readKind reads :
+         {readKind{1, false}, readKind{4096, false}, readKind{SIZE_MAX, false},
+          readKind{4096, true}, readKind{SIZE_MAX, true}}) {
         for (const std::string& lead :
-             {std::string(), std::string("PV: a\nDTYP "), std::string(8191, 'x') + " "}) {
-            SCOPED_TRACE(testing::Message() << largestRead << " " << lead.size());
+             {std::string(), std::string("PV: a\nDTYP "), std::string(8191, 'x') + " ",
+              wordsOf(30000), wordsOf(70000)}) {
+            SCOPED_TRACE(testing::Message()
+                         << reads.largestRead << " " << reads.largeReads << " " << lead.size());
             const std::string longest(16381, 'v');
-            std::vector<scannedToken> tokens = scanText(lead + longest + "\nAB", largestRead);
+            std::vector<scannedToken> tokens =
+                scanText(lead + longest + "\nAB", reads.largestRead, reads.largeReads);
             ASSERT_GE(tokens.size(), 3u);
             EXPECT_EQ(tokens[tokens.size() - 3].text, longest);
             EXPECT_EQ(tokens[tokens.size() - 2].text, "AB");
 
-            tokens = scanText(lead + std::string(16382, 'v') + "\nAB", largestRead);
             const std::int64_t leadLines = std::count(lead.begin(), lead.end(), '\n');
-            EXPECT_EQ(tokens.back(),
-                      (scannedToken{SCAN_FAILED, reportScanner::overflowMessage, leadLines}));
-            // Nothing of the long token comes out.
-            EXPECT_EQ(tokens.size(), scanText(lead, largestRead).size());
+            const std::size_t leadTokens =
+                scanText(lead, reads.largestRead, reads.largeReads).size();
+            for (const std::string& after : {std::string("\nAB"), std::string()}) {
+                std::string text = lead;
+                text.append(16382, 'v');
+                text += after;
+                tokens = scanText(text, reads.largestRead, reads.largeReads);
+                EXPECT_EQ(tokens.back(),
+                          (scannedToken{SCAN_FAILED, reportScanner::overflowMessage, leadLines}));
+                // Nothing of the long token comes out.
+                EXPECT_EQ(tokens.size(), leadTokens);
+            }
         }
     }
     // The same at the end of the input, with nothing after the token.

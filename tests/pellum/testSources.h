@@ -11,12 +11,16 @@
 namespace pellum::test {
 
 // Hands out a fixed text, at most `largestRead` bytes a read, remembering
-// what each read asked for; optionally fails once the text is used up.
+// what each read asked for; optionally fails once the text is used up, and
+// optionally allows large reads as a regular file does.
 class scriptedSource final : public byteSource {
   public:
     explicit scriptedSource(std::string text, std::size_t largestRead = SIZE_MAX,
-                            bool failAtEnd = false)
-        : text_(std::move(text)), largestRead_(largestRead), failAtEnd_(failAtEnd) {}
+                            bool failAtEnd = false, bool largeReads = false)
+        : text_(std::move(text)), largestRead_(largestRead), failAtEnd_(failAtEnd),
+          largeReads_(largeReads) {}
+
+    bool allowsLargeReads() const override { return largeReads_; }
 
     long readSome(char* destination, std::size_t capacity) override {
         requests.push_back(capacity);
@@ -36,6 +40,7 @@ class scriptedSource final : public byteSource {
     std::size_t offset_ = 0;
     std::size_t largestRead_;
     bool failAtEnd_;
+    bool largeReads_;
 };
 
 } // namespace pellum::test
