@@ -35,4 +35,7 @@ PYBIND11_MODULE(_kymconvert, module) {
     bindModel(module, classes);
     bindRecords(module, classes);
     bindPrograms(module);
+    bindMigration(module);
+    bindInspection(module);
+    bindAscii(module);
 }
