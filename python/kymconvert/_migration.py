@@ -11,7 +11,8 @@ removed; then KeyboardInterrupt is raised.
 import dataclasses
 import json
 import os
-from typing import Any, Dict, Iterable, Optional, Tuple
+import typing
+from typing import Any, Dict, Optional, Tuple
 
 from . import _kymconvert  # type: ignore[attr-defined]  # compiled, typed in __init__.pyi
 from ._programs import StrPath
@@ -55,7 +56,7 @@ def migrate(
     definition: StrPath,
     headers: StrPath,
     output: StrPath,
-    reports: Iterable[StrPath] = (),
+    reports: typing.Iterable[StrPath] = (),
     jobs: Optional[int] = None,
 ) -> MigrationResult:
     """Converts a whole site as the program ostrel does: the driver and
