@@ -34,6 +34,7 @@ PYBIND11_MODULE(_kymconvert, module) {
     bindReadWrite(module, classes);
     bindModel(module, classes);
     bindRecords(module, classes);
+    bindRecordValues(module, classes);
     bindPrograms(module);
     bindMigration(module);
     bindInspection(module);
