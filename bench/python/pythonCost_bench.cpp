@@ -53,6 +53,7 @@ bool writeFile(const char* path, int count) {
     file.recordDescriptions({std::nullopt, ai});
     file.deviceChoices({std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{2, "VME"},
                                                             kymsdr::devChoiceSpec{0, "Soft"}}});
+    file.drivers({"drvVme", "drvAb"}); // so that darrow converts it (bench/python/pic.py)
     file.summary("python cost benchmark");
     std::vector<kymsdr::byteVector> images;
     images.reserve(static_cast<size_t>(count));
