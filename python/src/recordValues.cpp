@@ -169,6 +169,7 @@ class recordValues {
 
 std::vector<int16_t> indexesOf(const std::vector<recordTypeRef>& types) {
     std::vector<int16_t> indexes;
+    indexes.reserve(types.size());
     for (const recordTypeRef& type : types) {
         indexes.push_back(type.index);
     }
