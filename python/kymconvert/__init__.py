@@ -12,14 +12,30 @@ remove records, and write the file back::
         root.write("edited.kymsdr")
 
 The programs run in-process as functions (darrow, tobrin, mevask, quernel,
-pellum), each returning a RunResult.
+pellum), each returning a RunResult; migrate() converts a whole site as the
+migration program does and returns a MigrationResult with its manifest.
+inspect() walks a definition file as the inspector does, past every problem;
+read_ascii() reads the ASCII definition and database files the programs
+write.
 
 Everything here runs the suite's own C++: the same reader, field checks and
 writer as the programs.
 """
 
-from ._types import GoneError, LinkKind, ReadError, WriteError
+from ._types import AsciiError, GoneError, LinkKind, ReadError, WriteError
 from ._kymconvert import (
+    AsciiAttribute,
+    AsciiChoice,
+    AsciiDevice,
+    AsciiDriver,
+    AsciiField,
+    AsciiFieldValue,
+    AsciiFile,
+    AsciiInclude,
+    AsciiMenu,
+    AsciiRecord,
+    AsciiRecordType,
+    AsciiValue,
     DeviceChoice,
     Field,
     Menu,
@@ -27,33 +43,59 @@ from ._kymconvert import (
     Record,
     RecordField,
     RecordType,
+    RecordValues,
     Root,
     read,
     read_bytes,
 )
 from ._programs import RunResult, darrow, mevask, pellum, quernel, tobrin
+from ._migration import MigrationResult, migrate
+from ._inspection import Inspection, Note, Problem, Section, inspect
+from ._ascii import read_ascii
 
-# The whole-site migration, the inspector's walk, the ASCII reader and the
-# verification of a migration join the names below as they come.
+# The verification of a migration's outputs against its inputs joins the
+# names below when it comes.
 __all__ = [
+    "AsciiAttribute",
+    "AsciiChoice",
+    "AsciiDevice",
+    "AsciiDriver",
+    "AsciiError",
+    "AsciiField",
+    "AsciiFieldValue",
+    "AsciiFile",
+    "AsciiInclude",
+    "AsciiMenu",
+    "AsciiRecord",
+    "AsciiRecordType",
+    "AsciiValue",
     "DeviceChoice",
     "Field",
     "GoneError",
+    "Inspection",
     "LinkKind",
     "Menu",
+    "MigrationResult",
     "NamedTable",
+    "Note",
+    "Problem",
     "ReadError",
     "Record",
     "RecordField",
     "RecordType",
+    "RecordValues",
     "Root",
     "RunResult",
+    "Section",
     "WriteError",
     "darrow",
+    "inspect",
     "mevask",
+    "migrate",
     "pellum",
     "quernel",
     "read",
+    "read_ascii",
     "read_bytes",
     "tobrin",
 ]

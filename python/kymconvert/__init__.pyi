@@ -2,30 +2,52 @@ import dataclasses
 import enum
 import os
 from types import TracebackType
-from typing import Iterator, Optional, Union
+from typing import Any, Iterable, Iterator, Optional, Union
 
 _StrPath = Union[str, os.PathLike[str]]
 _Definition = Union[_StrPath, bytes, bytearray, memoryview]
 
 __all__ = [
+    "AsciiAttribute",
+    "AsciiChoice",
+    "AsciiDevice",
+    "AsciiDriver",
+    "AsciiError",
+    "AsciiField",
+    "AsciiFieldValue",
+    "AsciiFile",
+    "AsciiInclude",
+    "AsciiMenu",
+    "AsciiRecord",
+    "AsciiRecordType",
+    "AsciiValue",
     "DeviceChoice",
     "Field",
     "GoneError",
+    "Inspection",
     "LinkKind",
     "Menu",
+    "MigrationResult",
     "NamedTable",
+    "Note",
+    "Problem",
     "ReadError",
     "Record",
     "RecordField",
     "RecordType",
+    "RecordValues",
     "Root",
     "RunResult",
+    "Section",
     "WriteError",
     "darrow",
+    "inspect",
     "mevask",
+    "migrate",
     "pellum",
     "quernel",
     "read",
+    "read_ascii",
     "read_bytes",
     "tobrin",
 ]
@@ -53,6 +75,20 @@ class ReadError(Exception):
 class WriteError(Exception):
     report: str
     def __init__(self, message: str, report: str = ...) -> None: ...
+
+class AsciiError(ValueError):
+    file_name: str
+    line: Optional[int]
+    column: Optional[int]
+    reason: str
+    def __init__(
+        self,
+        message: str,
+        file_name: str,
+        line: Optional[int] = ...,
+        column: Optional[int] = ...,
+        reason: str = ...,
+    ) -> None: ...
 
 class LinkKind(enum.IntEnum):
     NONE = -1
@@ -142,10 +178,15 @@ class RecordType:
     @property
     def device_choices(self) -> list[Optional[DeviceChoice]]: ...
     def records(self) -> list[Record]: ...
+    def values(self, prompted: bool = False) -> RecordValues: ...
     def __len__(self) -> int: ...
     def create_record(self, name: str) -> Record: ...
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
+
+class RecordValues:
+    def __iter__(self) -> RecordValues: ...
+    def __next__(self) -> tuple[str, dict[str, Optional[str]]]: ...
 
 class Record:
     @property
@@ -212,6 +253,7 @@ class Root:
     @property
     def summary(self) -> Optional[str]: ...
     def records(self) -> list[Record]: ...
+    def values(self, prompted: bool = False) -> RecordValues: ...
     def record(self, name: str) -> Record: ...
     def __contains__(self, name: str) -> bool: ...
     def create_record(self, record_type: str, name: str) -> Record: ...
@@ -237,3 +279,203 @@ def quernel(
 def pellum(
     report: Union[_StrPath, bytes], output_dir: _StrPath, name: Optional[str] = None
 ) -> RunResult: ...
+
+@dataclasses.dataclass(frozen=True)
+class MigrationResult:
+    status: int
+    summary: str
+    stderr: str
+    manifest: Optional[dict[str, Any]]
+    output: str
+    @property
+    def ok(self) -> bool: ...
+
+def migrate(
+    definition: _StrPath,
+    headers: _StrPath,
+    output: _StrPath,
+    reports: Iterable[_StrPath] = (),
+    jobs: Optional[int] = None,
+) -> MigrationResult: ...
+@dataclasses.dataclass(frozen=True)
+class Problem:
+    section: Optional[int]
+    offset: int
+    status: int
+    status_name: Optional[str]
+    reader_stops: bool
+    message: str
+
+@dataclasses.dataclass(frozen=True)
+class Note:
+    offset: int
+    message: str
+
+@dataclasses.dataclass(frozen=True)
+class Section:
+    index: int
+    offset: int
+    type: int
+    type_name: Optional[str]
+    length: int
+    fate: str
+    contents: Optional[dict[str, Any]]
+    problems: tuple[Problem, ...]
+
+@dataclasses.dataclass(frozen=True)
+class Inspection:
+    size: int
+    sections: tuple[Section, ...]
+    problems: tuple[Problem, ...]
+    notes: tuple[Note, ...]
+    stopped_at: Optional[int]
+    verdict: str
+    exit_status: int
+    reader_accepts: bool
+    reader_status: int
+    verdict_text: str
+    reports: str
+    @property
+    def clean(self) -> bool: ...
+
+def inspect(file: _Definition) -> Inspection: ...
+
+class AsciiValue:
+    @property
+    def value(self) -> str: ...
+    @property
+    def text(self) -> str: ...
+    @property
+    def quoted(self) -> bool: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiChoice:
+    @property
+    def identifier(self) -> AsciiValue: ...
+    @property
+    def text(self) -> AsciiValue: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiMenu:
+    @property
+    def name(self) -> AsciiValue: ...
+    @property
+    def choices(self) -> list[AsciiChoice]: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiAttribute:
+    @property
+    def kind(self) -> str: ...
+    @property
+    def value(self) -> AsciiValue: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiField:
+    @property
+    def name(self) -> AsciiValue: ...
+    @property
+    def type(self) -> AsciiValue: ...
+    @property
+    def attributes(self) -> list[AsciiAttribute]: ...
+    def attribute(self, kind: str) -> Optional[AsciiAttribute]: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiInclude:
+    @property
+    def file(self) -> AsciiValue: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiRecordType:
+    @property
+    def name(self) -> AsciiValue: ...
+    @property
+    def includes(self) -> list[AsciiInclude]: ...
+    @property
+    def fields(self) -> list[AsciiField]: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiDevice:
+    @property
+    def record_type(self) -> AsciiValue: ...
+    @property
+    def link_type(self) -> AsciiValue: ...
+    @property
+    def support(self) -> AsciiValue: ...
+    @property
+    def choice(self) -> AsciiValue: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiDriver:
+    @property
+    def name(self) -> AsciiValue: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiFieldValue:
+    @property
+    def name(self) -> AsciiValue: ...
+    @property
+    def value(self) -> AsciiValue: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiRecord:
+    @property
+    def type(self) -> AsciiValue: ...
+    @property
+    def name(self) -> AsciiValue: ...
+    @property
+    def fields(self) -> list[AsciiFieldValue]: ...
+    def values(self) -> dict[str, str]: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def column(self) -> int: ...
+
+class AsciiFile:
+    @property
+    def file_name(self) -> str: ...
+    @property
+    def menus(self) -> list[AsciiMenu]: ...
+    @property
+    def record_types(self) -> list[AsciiRecordType]: ...
+    @property
+    def common_fields(self) -> list[AsciiField]: ...
+    @property
+    def devices(self) -> list[AsciiDevice]: ...
+    @property
+    def drivers(self) -> list[AsciiDriver]: ...
+    @property
+    def records(self) -> list[AsciiRecord]: ...
+
+def read_ascii(
+    file: _Definition, file_name: Optional[str] = None
+) -> AsciiFile: ...

@@ -63,3 +63,27 @@ class LinkKind(enum.IntEnum):
     """A link to another record's field."""
     OTHER = 3
     """Any other link type (a hardware address)."""
+
+
+class AsciiError(ValueError):
+    """The ASCII reader refused a definition or database file.
+
+    The message is the reader's own ("aiRecord.dbd:12:5: expected ..."); the
+    attributes ``file_name``, ``line`` and ``column`` say where (line and
+    column None when the problem has no place in the text) and ``reason``
+    what was expected and what was found.
+    """
+
+    def __init__(
+        self,
+        message: str,
+        file_name: str,
+        line: Optional[int] = None,
+        column: Optional[int] = None,
+        reason: str = "",
+    ) -> None:
+        super().__init__(message)
+        self.file_name = file_name
+        self.line = line
+        self.column = column
+        self.reason = reason

@@ -140,4 +140,8 @@ std::vector<recordTypeRef> recordTypesOf(const std::shared_ptr<rootHandle>& hand
 void bindReadWrite(py::module_& module, moduleClasses& classes);
 void bindModel(py::module_& module, moduleClasses& classes);
 void bindRecords(py::module_& module, moduleClasses& classes);
+void bindRecordValues(py::module_& module, moduleClasses& classes);
 void bindPrograms(py::module_& module);
+void bindMigration(py::module_& module);
+void bindInspection(py::module_& module);
+void bindAscii(py::module_& module);

@@ -34,5 +34,9 @@ PYBIND11_MODULE(_kymconvert, module) {
     bindReadWrite(module, classes);
     bindModel(module, classes);
     bindRecords(module, classes);
+    bindRecordValues(module, classes);
     bindPrograms(module);
+    bindMigration(module);
+    bindInspection(module);
+    bindAscii(module);
 }

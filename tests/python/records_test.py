@@ -161,3 +161,36 @@ def test_texts_that_are_no_utf8_come_through_unchanged(root):
     assert record["DESC"] == text
     again = kymconvert.read_bytes(root.to_bytes()).record(RECORD)
     assert again["DESC"].encode("utf-8", "surrogateescape") == b"caf\xe9"
+
+
+def test_values_of_all_records_are_each_records_values(root):
+    # More records than one run of the iteration collects, over two types,
+    # with a text that is no UTF-8 and values that repeat and then differ.
+    bi = root.record_type("bi")
+    for serial in range(5000):
+        record = bi.create_record(f"many:{serial:05d}")
+        record["DESC"] = "same" if serial % 7 else f"own {serial}"
+    root.record("many:00003")["DESC"] = "caf\udce9"
+    for prompted in (False, True):
+        pairs = list(root.values(prompted=prompted))
+        assert pairs == [(r.name, r.values(prompted=prompted)) for r in root.records()]
+        assert list(bi.values(prompted=prompted)) == [
+            (r.name, r.values(prompted=prompted)) for r in bi.records()
+        ]
+    assert dict(root.values())["many:00003"]["DESC"].encode("utf-8", "surrogateescape") == b"caf\xe9"
+
+
+def test_a_record_removed_while_values_are_read_ends_the_iteration(root):
+    bi = root.record_type("bi")
+    for serial in range(5000):
+        bi.create_record(f"many:{serial:05d}")
+    values = bi.values()
+    first = [next(values) for _ in range(10)]
+    assert [name for name, _ in first] == [r.name for r in bi.records()[:10]]
+    # The last record of the first run is where the next run starts.
+    root.record(bi.records()[4095].name).remove()
+    with pytest.raises(kymconvert.GoneError):
+        list(values)
+    root.close()
+    with pytest.raises(kymconvert.GoneError):
+        root.values()
