@@ -1,13 +1,14 @@
 // The inspector's walk over a definition file, for Python. The walk is
 // rendered by the inspector's own JSON view, so that a script sees every
 // section, problem and verdict exactly as `orvane --json` shows them; only
-// the texts change convention on the way: the view maps each byte of a text
-// from the file to the character of the same number, and here the bytes are
-// recovered and given to Python as every other text of the module is
-// (UTF-8 with surrogateescape).
+// the texts change convention on the way: the view writes a text that is not
+// UTF-8 as an object holding its bytes (jsonText.h), and here every text is
+// given to Python as every other text of the module is (UTF-8 with
+// surrogateescape).
 #include "inspection.h"
 #include "bindings.h"
 #include "captureStream.h"
+#include "jsonText.h"
 #include "sectionJson.h"
 #include "toolIo.h"
 
@@ -16,26 +17,6 @@
 namespace {
 
 using nlohmann::json;
-
-// The bytes a text of the view stands for: each character below 256 one
-// byte. A text holding a larger character was not made from the file's
-// bytes, and is given as it is.
-std::string fileBytesOf(const std::string& shown) {
-    std::string bytes;
-    bytes.reserve(shown.size());
-    for (size_t at = 0; at < shown.size(); ++at) {
-        const auto lead = static_cast<unsigned char>(shown[at]);
-        if (lead < 0x80) {
-            bytes += static_cast<char>(lead);
-        } else if ((lead == 0xC2 || lead == 0xC3) && at + 1 < shown.size()) {
-            const auto next = static_cast<unsigned char>(shown[++at]);
-            bytes += static_cast<char>(((lead & 0x03U) << 6U) | (next & 0x3FU));
-        } else {
-            return shown;
-        }
-    }
-    return bytes;
-}
 
 py::object pythonOf(const json& value) {
     switch (value.type()) {
@@ -51,7 +32,7 @@ py::object pythonOf(const json& value) {
     case json::value_t::number_float:
         return py::float_(value.get<double>());
     case json::value_t::string:
-        return py::cast(modelText{fileBytesOf(value.get_ref<const std::string&>())});
+        return py::cast(modelText{value.get<std::string>()});
     case json::value_t::binary:
         return py::bytes(std::string(value.get_binary().begin(), value.get_binary().end()));
     case json::value_t::array: {
@@ -62,6 +43,10 @@ py::object pythonOf(const json& value) {
         return items;
     }
     case json::value_t::object: {
+        std::string bytes;
+        if (value.size() == 2 && value.contains("text") && bytesOfJsonText(value, bytes)) {
+            return py::cast(modelText{std::move(bytes)});
+        }
         py::dict members;
         for (const auto& [key, member] : value.items()) {
             members[py::str(key)] = pythonOf(member);

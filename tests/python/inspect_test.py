@@ -12,11 +12,11 @@ import kymconvert
 
 def _as_module_text(value):
     """The program's JSON view with its texts as the module gives them: the
-    view maps each byte to the character of the same number."""
-    if isinstance(value, str):
-        return value.encode("latin-1").decode("utf-8", "surrogateescape")
+    view writes a text that is not UTF-8 as {"bytes": hex, "text": ...}."""
     if isinstance(value, list):
         return [_as_module_text(item) for item in value]
+    if isinstance(value, dict) and set(value) == {"bytes", "text"}:
+        return bytes.fromhex(value["bytes"]).decode("utf-8", "surrogateescape")
     if isinstance(value, dict):
         return {key: _as_module_text(item) for key, item in value.items()}
     return value

@@ -18,7 +18,13 @@ import kymconvert
 
 
 def _files(folder: pathlib.Path) -> dict:
-    return {path.name: path.read_bytes() for path in sorted(folder.iterdir()) if path.is_file()}
+    """The files of a folder by name, without the lock file, which names the
+    process that held it."""
+    return {
+        path.name: path.read_bytes()
+        for path in sorted(folder.iterdir())
+        if path.is_file() and path.name != ".ostrel-lock"
+    }
 
 
 def _site(source_dir):
