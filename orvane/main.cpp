@@ -17,8 +17,10 @@
 namespace {
 
 constexpr const char* exitStatuses = R"(Exit status:
-  0  dbRead accepts the file and nothing is wrong with it
-  1  problems were found; each is shown with its section and byte offset
+  0  dbRead accepts the file, nothing is wrong with it, and none of darrow,
+     tobrin, mevask and quernel refuses it
+  1  problems were found; each is shown with its section and byte offset;
+     or a program refuses the file
   2  the file cannot be read at all (it cannot be opened or read, or its
      first header cannot be trusted), or the command line is wrong)";
 
@@ -102,11 +104,11 @@ int run(int argc, char** argv) {
         (void)std::fprintf(stderr, "orvane: cannot write the view to standard output\n");
         return inspectUnreadable;
     }
-    const int verdict = verdictOf(file.walk);
+    const int verdict = verdictOf(file);
     if (verdict != inspectClean && !sectionsView) {
         // The records come from what the walk could load; say when that is not the file whole.
         (void)std::fprintf(stderr, "orvane: %s: %s; 'orvane %s' shows where\n", path.c_str(),
-                           verdictText(file.walk).c_str(), path.c_str());
+                           verdictText(file).c_str(), path.c_str());
     }
     return verdict;
 }

@@ -36,7 +36,7 @@ json recordTypeJson(dbCursor* cursor, bool skipDefaults) {
 
 json viewHead(const inspection& file) {
     json out{{"file", fileText(file.path.c_str())}};
-    addVerdict(out, file.walk);
+    addVerdict(out, file);
     out["problems"] = file.walk.problems.size();
     return out;
 }
