@@ -48,7 +48,8 @@ int verdictOf(const inspection& file) {
     if (walk.stoppedAt == 0) {
         return inspectUnreadable;
     }
-    if (walk.readerStatus != 0 || !walk.problems.empty() || anyRefuses(file.programs)) {
+    if (walk.readerStatus != 0 || !walk.problems.empty() || anyRefuses(file.programs) ||
+        !file.requestProblems.empty()) {
         return inspectProblems;
     }
     return inspectClean;

@@ -24,6 +24,8 @@ struct inspection {
     std::vector<uint8_t> bytes; // the whole file
     dbFileWalk walk;
     std::vector<programCheck> programs; // darrow, tobrin, mevask, quernel
+    // What the command line asks of the file that it does not hold.
+    std::vector<std::string> requestProblems;
 };
 
 // Reads and walks the file and checks it for the programs; false with a
@@ -34,5 +36,6 @@ bool inspectFile(const std::string& path, inspection* target, std::string* error
 // even the first header could be trusted.
 int verdictOf(const inspection& file);
 
-// The verdict in words, one line without a line break.
+// The verdict on the file in words, one line without a line break; the
+// request problems are left to the view.
 std::string verdictText(const inspection& file);

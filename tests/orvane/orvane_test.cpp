@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -302,6 +303,21 @@ const usageCase usageCases[] = {
     {"unknownOption", {"--colour", "site.kymsdr"}, 2, nullptr, "Run 'orvane --help'"},
     {"twoFiles", {"site.kymsdr", "more.kymsdr"}, 2, nullptr, "Run 'orvane --help'"},
     {"missingFile", {"absent.kymsdr"}, 2, nullptr, "orvane: cannot open absent.kymsdr: "},
+    {"linksOfTwoFiles",
+     {"links", "site.kymsdr", "site.kymsdr"},
+     2,
+     nullptr,
+     "not expected: site.kymsdr\nRun 'orvane --help'"},
+    {"recordsOfTwoTypes",
+     {"records", "site.kymsdr", "ai", "bo"},
+     2,
+     nullptr,
+     "not expected: bo\nRun 'orvane --help'"},
+    {"recordsOfATypeTheFileLacks",
+     {"records", "site.kymsdr", "nosuch"},
+     1,
+     "No record description\n",
+     "orvane: no record type nosuch in site.kymsdr\n"},
 };
 
 class orvaneUsage : public orvaneTest, public testing::WithParamInterface<usageCase> {};
@@ -323,6 +339,30 @@ TEST_P(orvaneUsage, answersEveryCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(orvane, orvaneUsage, testing::ValuesIn(usageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A script gets a document with the verdict whatever it asked for.
+TEST_F(orvaneTest, answersInJsonWhenTheFileCannotBeReadOrLacksTheRecordType) {
+    write(siteWithRecord());
+    std::filesystem::create_directory(dir / "folder");
+    for (const char* unreadable : {"absent.kymsdr", "folder"}) {
+        SCOPED_TRACE(unreadable);
+        const toolResult result = run({"--json", unreadable});
+        EXPECT_EQ(result.exitStatus, 2);
+        const json view = json::parse(result.out);
+        EXPECT_EQ(view["verdict"], "unreadable");
+        EXPECT_EQ(view["exitStatus"], 2);
+        EXPECT_EQ(view["readerAccepts"], false);
+        EXPECT_EQ(view["file"], unreadable);
+    }
+    const json lacking = runJson({"records", "site.kymsdr", "nosuch"});
+    EXPECT_EQ(lacking["verdict"], "problems");
+    EXPECT_EQ(lacking["exitStatus"], 1);
+    EXPECT_EQ(lacking["requestProblems"], json::array({"no record type nosuch in site.kymsdr"}));
+    EXPECT_EQ(lacking["recordTypes"], json::array());
+    const json held = runJson({"records", "site.kymsdr", "ai"});
+    EXPECT_EQ(held["verdict"], "clean");
+    EXPECT_EQ(held["requestProblems"], json::array());
+}
 
 TEST_F(orvaneTest, aViewThatCannotBeWrittenIsAFailure) {
     write(fixture::completeFile());
