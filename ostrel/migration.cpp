@@ -2,6 +2,7 @@
 
 #include "dbHandles.h"
 #include "dbToolInput.h"
+#include "extractorRefusals.h"
 #include "manifest.h"
 #include "progressLine.h"
 #include "siteListing.h"
@@ -129,8 +130,13 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
         progress.finish();
     }
 
-    const siteOutcome outcome =
-        outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
+    siteOutcome outcome = outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
+    for (const extractorRefusal& extractor :
+         extractorRefusals(*root, options.definitionFile.c_str())) {
+        const auto& reasons = extractor.refusal.reasons;
+        outcome.definitionLacks.insert(outcome.definitionLacks.end(), reasons.begin(),
+                                       reasons.end());
+    }
     int status = exitStatusOf(outcome);
     if (!writeManifest(*staging, outcome, error)) {
         (void)std::fprintf(diagnostics, "ostrel: the manifest %s was not written: %s\n",

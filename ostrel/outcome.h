@@ -43,6 +43,9 @@ struct siteOutcome {
     std::string outputFolder;                   // as given
     std::vector<conversionOutcome> conversions; // the plan's jobs in order, then the skipped inputs
     bool interrupted = false;                   // the run was stopped by a signal
+    // Why darrow, tobrin or mevask refuse the definition file, in their words;
+    // what does not need it (the reports) is converted all the same.
+    std::vector<std::string> definitionLacks;
 };
 
 // Exit statuses of the migration program.
