@@ -37,7 +37,11 @@ programCheck checkQuernel(dbRoot& root) {
     for (const std::string& name : names) {
         std::string refusal = quernelRefusal(root, name);
         if (!refusal.empty()) {
-            check.reasons.push_back("quernel " + name + ": " + refusal);
+            std::string reason = "quernel ";
+            reason += name;
+            reason += ": ";
+            reason += refusal;
+            check.reasons.push_back(std::move(reason));
         }
         check.recordTypes.push_back({name, std::move(refusal)});
     }
