@@ -2,6 +2,7 @@
 // statements into "driver.dbd".
 #include "dbToolInput.h"
 #include "extractorCommon.h"
+#include "extractorRefusals.h"
 #include "extractorRun.h"
 
 #include <cstdio>
@@ -13,14 +14,10 @@ int darrowRun(int argc, char** argv, const toolIo& io) {
     if (!root) {
         return -1;
     }
-    // Without a driver table there is nothing to convert: an empty driver.dbd
-    // would pass for a site without drivers, so none is written.
-    const driverTable* drivers = root->drvTable.get();
-    if (drivers == nullptr) {
-        (void)std::fprintf(io.err, "darrow: %s has no driver table: driver.dbd not written\n",
-                           path);
+    if (!printRefusal(darrowRefusal(*root, path), io)) {
         return -1;
     }
+    const driverTable* drivers = root->drvTable.get();
 
     textOutput output(io.out);
     if (!openOutput(output, io, "driver.dbd")) {

@@ -15,3 +15,10 @@ bool openOutput(textOutput& output, const toolIo& io, const char* name) {
     }
     return true;
 }
+
+bool printRefusal(const fileRefusal& refusal, const toolIo& io) {
+    for (const std::string& reason : refusal.reasons) {
+        (void)std::fprintf(io.err, "%s\n", reason.c_str());
+    }
+    return !refusal.refuses();
+}

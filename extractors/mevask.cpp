@@ -4,6 +4,7 @@
 #include "dbNames.h"
 #include "dbToolInput.h"
 #include "extractorCommon.h"
+#include "extractorRefusals.h"
 #include "extractorRun.h"
 
 #include <cstdio>
@@ -16,24 +17,17 @@ int mevaskRun(int argc, char** argv, const toolIo& io) {
     if (!root) {
         return -1;
     }
-    if (!root->globalMenus) {
-        (void)std::fprintf(io.err, "mevask: %s has no global menu section: no menu file written\n",
-                           path);
+    const fileRefusal refusal = mevaskRefusal(*root, path);
+    if (refusal.beforeAnyOutput && !printRefusal(refusal, io)) {
         return -1;
     }
 
-    bool complete = true;
-    const auto& menus = root->globalMenus->menus;
     for (size_t i = 0; i < GLOBAL_MENU_COUNT; ++i) {
         const char* menuName = globalMenuNames[i];
-        const choiceList* menu = i < menus.size() ? menus[i].get() : nullptr;
-        // A menu the file does not hold has no choices to write; an empty
-        // statement would pass for a real one, so no file is made for it, and
-        // the run fails once the others are written.
+        const choiceList* menu = globalMenuOf(*root, i);
+        // The menus the file lacks are the refusal's reasons, said in turn.
         if (menu == nullptr) {
-            (void)std::fprintf(io.err, "mevask: global menu %s is not in %s: %s.dbd not written\n",
-                               menuName, path, menuName);
-            complete = false;
+            (void)std::fprintf(io.err, "%s\n", missingGlobalMenuReason(path, i).c_str());
             continue;
         }
         const std::string fileName = std::string(menuName) + ".dbd";
@@ -52,5 +46,5 @@ int mevaskRun(int argc, char** argv, const toolIo& io) {
             return -1;
         }
     }
-    return complete ? 0 : -1;
+    return refusal.refuses() ? -1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "dbNames.h"
 #include "dbToolInput.h"
 #include "extractorCommon.h"
+#include "extractorRefusals.h"
 #include "extractorRun.h"
 
 #include <cstdio>
@@ -18,25 +19,6 @@ const char* recordTypeName(const dbRoot* root, size_t t) {
         return nullptr;
     }
     return root->recType->names[t];
-}
-
-// Reports each section tobrin pairs that the file lacks; true when it has all three.
-bool hasEverySection(const dbRoot& root, const char* path, FILE* messages) {
-    const struct {
-        bool present;
-        const char* name;
-    } sections[] = {{root.recType != nullptr, "record type names"},
-                    {root.choiceDev != nullptr, "device choices"},
-                    {root.devSup != nullptr, "device support"}};
-    bool all = true;
-    for (const auto& section : sections) {
-        if (!section.present) {
-            (void)std::fprintf(messages, "tobrin: %s has no %s: device.dbd not written\n", path,
-                               section.name);
-            all = false;
-        }
-    }
-    return all;
 }
 
 // One device line per support module that has a device choice in its
@@ -94,9 +76,7 @@ int tobrinRun(int argc, char** argv, const toolIo& io) {
     if (!root) {
         return -1;
     }
-    // Without all three sections there is nothing to pair: an empty device.dbd
-    // would pass for a site without devices, so none is written.
-    if (!hasEverySection(*root, path, io.err)) {
+    if (!printRefusal(tobrinRefusal(*root, path), io)) {
         return -1;
     }
 

@@ -72,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         agree(recordsOf(walk.root.get()) == recordsOf(root.get()), "the number of records");
     }
 
+    // What the programs would make of it, as the views show it.
+    file.bytes.assign(data, data + size);
+    file.programs = checkPrograms(file.path, file.bytes, walk);
     const std::string json = sectionsJson(file).dump();
     const std::string text = sectionsText(file);
     agree(!json.empty() && !text.empty(), "an empty view");

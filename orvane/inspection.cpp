@@ -14,20 +14,53 @@ bool inspectFile(const std::string& path, inspection* target, std::string* error
     // The copy ends at a header the walk stops at too; the view gives the
     // size of the whole file all the same.
     target->walk.size = fileSize;
+    target->programs = checkPrograms(path, target->bytes, target->walk);
     return true;
 }
 
-int verdictOf(const dbFileWalk& walk) {
+namespace {
+
+// The programs that refuse the file, as "darrow and mevask refuse it".
+std::string refusingPrograms(const std::vector<programCheck>& programs) {
+    std::vector<const char*> names;
+    for (const programCheck& program : programs) {
+        if (program.refuses()) {
+            names.push_back(program.program);
+        }
+    }
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text + (names.size() == 1 ? " refuses it" : " refuse it");
+}
+
+bool anyRefuses(const std::vector<programCheck>& programs) {
+    for (const programCheck& program : programs) {
+        if (program.refuses()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int verdictOf(const inspection& file) {
+    const dbFileWalk& walk = file.walk;
     if (walk.stoppedAt == 0) {
         return inspectUnreadable;
     }
-    if (walk.readerStatus != 0 || !walk.problems.empty()) {
+    if (walk.readerStatus != 0 || !walk.problems.empty() || anyRefuses(file.programs) ||
+        !file.requestProblems.empty()) {
         return inspectProblems;
     }
     return inspectClean;
 }
 
-std::string verdictText(const dbFileWalk& walk) {
+std::string verdictText(const inspection& file) {
+    const dbFileWalk& walk = file.walk;
     std::string text;
     const size_t problems = walk.problems.size();
     if (walk.stoppedAt == 0) {
@@ -45,6 +78,10 @@ std::string verdictText(const dbFileWalk& walk) {
     if (!walk.notes.empty()) {
         text += ", " + std::to_string(walk.notes.size()) +
                 (walk.notes.size() == 1 ? " note" : " notes");
+    }
+    // A file the reader refuses is refused by every program: no news.
+    if (walk.readerStatus == 0 && anyRefuses(file.programs)) {
+        text += "; " + refusingPrograms(file.programs);
     }
     return text;
 }

@@ -1,8 +1,10 @@
-// One file under inspection: its bytes, the walk over them, and the verdict
-// that becomes the exit status.
+// One file under inspection: its bytes, the walk over them, what the
+// conversion programs would make of it, and the verdict that becomes the exit
+// status.
 #pragma once
 
 #include "dbFileWalk.h"
+#include "programChecks.h"
 
 #include <cstdint>
 #include <string>
@@ -10,8 +12,10 @@
 
 // Exit statuses of the inspector.
 enum : int {
-    inspectClean = 0,      // dbRead accepts the file and nothing is wrong with it
-    inspectProblems = 1,   // problems were found (listed with the view)
+    inspectClean = 0,      // dbRead accepts the file, nothing is wrong with it, and no
+                           // program refuses it
+    inspectProblems = 1,   // problems were found, or a program refuses the file (listed with
+                           // the view)
     inspectUnreadable = 2, // the file cannot be read at all, or the command line is wrong
 };
 
@@ -19,14 +23,19 @@ struct inspection {
     std::string path;           // as given on the command line
     std::vector<uint8_t> bytes; // the file up to where the walk stops
     dbFileWalk walk;
+    std::vector<programCheck> programs; // darrow, tobrin, mevask, quernel
+    // What the command line asks of the file that it does not hold.
+    std::vector<std::string> requestProblems;
 };
 
-// Reads and walks the file; false with a message when it cannot be read.
+// Reads and walks the file and checks it for the programs; false with a
+// message when it cannot be read.
 bool inspectFile(const std::string& path, inspection* target, std::string* error);
 
-// The exit status the walk deserves: clean, problems, or unreadable when not
+// The exit status the file deserves: clean, problems, or unreadable when not
 // even the first header could be trusted.
-int verdictOf(const dbFileWalk& walk);
+int verdictOf(const inspection& file);
 
-// The verdict in words, one line without a line break.
-std::string verdictText(const dbFileWalk& walk);
+// The verdict on the file in words, one line without a line break; the
+// request problems are left to the view.
+std::string verdictText(const inspection& file);

@@ -17,8 +17,10 @@
 namespace {
 
 constexpr const char* exitStatuses = R"(Exit status:
-  0  dbRead accepts the file and nothing is wrong with it
-  1  problems were found; each is shown with its section and byte offset
+  0  dbRead accepts the file, nothing is wrong with it, and none of darrow,
+     tobrin, mevask and quernel refuses it
+  1  problems were found; each is shown with its section and byte offset;
+     or a program refuses the file, or the record type asked for is not in it
   2  the file cannot be read at all (it cannot be opened or read, or its
      first header cannot be trusted), or the command line is wrong)";
 
@@ -28,8 +30,19 @@ bool writeOut(const std::string& text) {
     return written == text.size() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
+// The document of a file that cannot be read at all: the verdict members,
+// the reader never having run, and why.
+nlohmann::json unreadableJson(const std::string& path, const std::string& error) {
+    return nlohmann::json{{"file", fileText(path.c_str())},  {"verdict", "unreadable"},
+                          {"exitStatus", inspectUnreadable}, {"readerAccepts", false},
+                          {"readerStatus", nullptr},         {"error", fileText(error.c_str())}};
+}
+
 int run(int argc, char** argv) {
     std::string path;
+    // A view's arguments that its own positions do not take fall through to
+    // the program's: kept apart, so that they are refused, not read as the file.
+    std::string leftOver;
     bool json = false;
     recordsRequest records;
 
@@ -38,7 +51,7 @@ int run(int argc, char** argv) {
                  "orvane");
     app.set_version_flag("--version", "orvane " ORVANE_VERSION);
     app.add_flag("--json", json, "Write the view as JSON, in the documented shape");
-    app.add_option("file", path, "The binary definition file")->type_name("FILE");
+    app.add_option("file", leftOver, "The binary definition file")->type_name("FILE");
     app.footer(exitStatuses);
 
     CLI::App* recordsView = app.add_subcommand(
@@ -63,6 +76,11 @@ int run(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+        if (!recordsView->parsed() && !linksView->parsed()) {
+            path = leftOver;
+        } else if (!leftOver.empty()) {
+            throw CLI::ExtrasError({leftOver});
+        }
         if (path.empty()) {
             throw CLI::RequiredError("file");
         }
@@ -79,7 +97,16 @@ int run(int argc, char** argv) {
     std::string error;
     if (!inspectFile(path, &file, &error)) {
         (void)std::fprintf(stderr, "orvane: %s\n", error.c_str());
+        // A script reads the verdict from the document, whatever the file.
+        if (json && !writeOut(unreadableJson(path, error).dump(2) + "\n")) {
+            (void)std::fprintf(stderr, "orvane: cannot write the view to standard output\n");
+        }
         return inspectUnreadable;
+    }
+    const int fileVerdict = verdictOf(file);
+    if (recordsView->parsed() && records.recordType &&
+        !holdsRecordType(file, *records.recordType)) {
+        file.requestProblems.push_back("no record type " + *records.recordType + " in " + path);
     }
     const bool sectionsView = !recordsView->parsed() && !linksView->parsed();
     bool written = false;
@@ -102,13 +129,15 @@ int run(int argc, char** argv) {
         (void)std::fprintf(stderr, "orvane: cannot write the view to standard output\n");
         return inspectUnreadable;
     }
-    const int verdict = verdictOf(file.walk);
-    if (verdict != inspectClean && !sectionsView) {
+    for (const std::string& problem : file.requestProblems) {
+        (void)std::fprintf(stderr, "orvane: %s\n", problem.c_str());
+    }
+    if (fileVerdict != inspectClean && !sectionsView) {
         // The records come from what the walk could load; say when that is not the file whole.
         (void)std::fprintf(stderr, "orvane: %s: %s; 'orvane %s' shows where\n", path.c_str(),
-                           verdictText(file.walk).c_str(), path.c_str());
+                           verdictText(file).c_str(), path.c_str());
     }
-    return verdict;
+    return verdictOf(file);
 }
 
 } // namespace

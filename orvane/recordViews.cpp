@@ -36,12 +36,18 @@ json recordTypeJson(dbCursor* cursor, bool skipDefaults) {
 
 json viewHead(const inspection& file) {
     json out{{"file", fileText(file.path.c_str())}};
-    addVerdict(out, file.walk);
+    addVerdict(out, file);
     out["problems"] = file.walk.problems.size();
     return out;
 }
 
 } // namespace
+
+bool holdsRecordType(inspection& file, const std::string& name) {
+    ownedCursor view(file.walk.root.get());
+    return dbLookupRecType(view.get(), name.c_str()) == 0 &&
+           dbGetRecTypeName(view.get()) != nullptr;
+}
 
 void listRecordsText(inspection& file, const recordsRequest& request) {
     dbListRecords(file.walk.root.get(), request.recordType ? request.recordType->c_str() : nullptr,
@@ -54,8 +60,8 @@ json recordsJson(inspection& file, const recordsRequest& request) {
     ownedCursor view(file.walk.root.get());
     dbCursor* cursor = view.get();
     if (request.recordType) {
-        if (dbLookupRecType(cursor, request.recordType->c_str()) == 0 &&
-            dbGetRecTypeName(cursor) != nullptr) {
+        if (holdsRecordType(file, *request.recordType)) {
+            (void)dbLookupRecType(cursor, request.recordType->c_str());
             types.push_back(recordTypeJson(cursor, request.skipDefaults));
         }
     } else {
@@ -65,6 +71,11 @@ json recordsJson(inspection& file, const recordsRequest& request) {
             }
         }
     }
+    json requestProblems = json::array();
+    for (const std::string& problem : file.requestProblems) {
+        requestProblems.push_back(fileText(problem.c_str()));
+    }
+    out["requestProblems"] = std::move(requestProblems);
     out["skipDefaults"] = request.skipDefaults;
     out["recordTypes"] = std::move(types);
     return out;

@@ -16,6 +16,10 @@ struct recordsRequest {
     bool skipDefaults = false;             // leave out fields at their default value
 };
 
+// Whether the file holds a record type of that name, as the record listing
+// looks it up.
+bool holdsRecordType(inspection& file, const std::string& name);
+
 // The record listing on standard output, as dbListRecords writes it.
 void listRecordsText(inspection& file, const recordsRequest& request);
 nlohmann::json recordsJson(inspection& file, const recordsRequest& request);

@@ -3,6 +3,8 @@
 #include "contentNames.h"
 #include "jsonText.h"
 
+#include <string_view>
+
 using nlohmann::json;
 
 namespace {
@@ -207,6 +209,30 @@ json problemJson(const dbFileProblem& problem) {
                 {"message", fileText(problem.message.c_str())}};
 }
 
+json programsJson(const std::vector<programCheck>& programs) {
+    json out = json::object();
+    for (const programCheck& program : programs) {
+        json reasons = json::array();
+        for (const std::string& reason : program.reasons) {
+            reasons.push_back(fileText(reason.c_str()));
+        }
+        json entry{{"refuses", program.refuses()}, {"reasons", std::move(reasons)}};
+        if (std::string_view(program.program) == "quernel") {
+            json types = json::array();
+            for (const recordTypeCheck& type : program.recordTypes) {
+                types.push_back(
+                    json{{"name", fileText(type.name.c_str())},
+                         {"refuses", !type.refusal.empty()},
+                         {"reason",
+                          type.refusal.empty() ? json(nullptr) : fileText(type.refusal.c_str())}});
+            }
+            entry["recordTypes"] = std::move(types);
+        }
+        out[program.program] = std::move(entry);
+    }
+    return out;
+}
+
 } // namespace
 
 json fileText(const char* text) {
@@ -216,9 +242,10 @@ json fileText(const char* text) {
     return jsonText(text);
 }
 
-void addVerdict(json& out, const dbFileWalk& walk) {
+void addVerdict(json& out, const inspection& file) {
     static constexpr const char* verdicts[] = {"clean", "problems", "unreadable"};
-    const int status = verdictOf(walk);
+    const dbFileWalk& walk = file.walk;
+    const int status = verdictOf(file);
     out["verdict"] = verdicts[status];
     out["exitStatus"] = status;
     out["readerAccepts"] = walk.readerStatus == 0;
@@ -228,7 +255,7 @@ void addVerdict(json& out, const dbFileWalk& walk) {
 json sectionsJson(const inspection& file) {
     const dbFileWalk& walk = file.walk;
     json out{{"file", fileText(file.path.c_str())}, {"size", walk.size}};
-    addVerdict(out, walk);
+    addVerdict(out, file);
     json sections = json::array();
     for (size_t i = 0; i < walk.sections.size(); ++i) {
         const dbSectionReport& section = walk.sections[i];
@@ -252,5 +279,6 @@ json sectionsJson(const inspection& file) {
     }
     out["notes"] = std::move(notes);
     out["stoppedAt"] = walk.stoppedAt >= 0 ? json(walk.stoppedAt) : json(nullptr);
+    out["programs"] = programsJson(file.programs);
     return out;
 }

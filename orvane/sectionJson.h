@@ -17,4 +17,4 @@ nlohmann::json fileText(const char* text);
 
 // The verdict members every view carries: "verdict", "exitStatus",
 // "readerAccepts", "readerStatus".
-void addVerdict(nlohmann::json& out, const dbFileWalk& walk);
+void addVerdict(nlohmann::json& out, const inspection& file);

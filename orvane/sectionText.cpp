@@ -275,6 +275,39 @@ void problem(viewWriter& out, int indent, const dbFileProblem& found) {
              found.message.c_str());
 }
 
+// A program's message with every byte outside printable ASCII written as a C
+// escape (a record type name from the file may hold any), so that it stays on
+// its line.
+std::string printable(const std::string& message) {
+    std::string out;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out += c;
+        } else {
+            char escape[5];
+            (void)std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        }
+    }
+    return out;
+}
+
+// Whether a program would refuse the file, and in its own words why.
+void programLines(viewWriter& out, const programCheck& program) {
+    if (program.refuses()) {
+        out.line(0, "program %s refuses the file:", program.program);
+        for (const std::string& reason : program.reasons) {
+            out.line(1, "%s", printable(reason).c_str());
+        }
+    } else if (!program.recordTypes.empty()) {
+        out.line(0, "program %s accepts the file for dbCommon and every record type it names",
+                 program.program);
+    } else {
+        out.line(0, "program %s accepts the file", program.program);
+    }
+}
+
 } // namespace
 
 std::string quoted(const char* text) {
@@ -331,6 +364,9 @@ std::string sectionsText(const inspection& file) {
                  static_cast<long long>(walk.stoppedAt),
                  static_cast<long long>(walk.size - walk.stoppedAt));
     }
-    out.line(0, "verdict: %s", verdictText(walk).c_str());
+    for (const programCheck& program : file.programs) {
+        programLines(out, program);
+    }
+    out.line(0, "verdict: %s", verdictText(file).c_str());
     return std::move(out.text());
 }

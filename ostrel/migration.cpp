@@ -4,6 +4,7 @@
 #include "dbHandles.h"
 #include "dbToolInput.h"
 #include "fileDigests.h"
+#include "extractorRefusals.h"
 #include "manifest.h"
 #include "progressLine.h"
 #include "runLock.h"
@@ -227,6 +228,12 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     }
 
     siteOutcome outcome = outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
+    for (const extractorRefusal& extractor :
+         extractorRefusals(*root, options.definitionFile.c_str())) {
+        const auto& reasons = extractor.refusal.reasons;
+        outcome.definitionLacks.insert(outcome.definitionLacks.end(), reasons.begin(),
+                                       reasons.end());
+    }
     std::set<std::string> tried;
     for (const conversionOutcome& conversion : outcome.conversions) {
         for (const outputEntry& output : conversion.outputs) {

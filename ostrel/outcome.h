@@ -70,6 +70,9 @@ struct siteOutcome {
     std::vector<staleEntry> stale;     // what the folder holds that is not from this run
     bool summaryWritten = true;        // the summary reached standard output
     std::vector<std::string> problems; // what else keeps the run from being complete
+    // Why darrow, tobrin or mevask refuse the definition file, in their words;
+    // what does not need it (the reports) is converted all the same.
+    std::vector<std::string> definitionLacks;
 };
 
 // Exit statuses of the migration program.

@@ -116,6 +116,14 @@ void writeStale(FILE* stream, const siteOutcome& outcome) {
 } // namespace
 
 void writeSummary(FILE* stream, const siteOutcome& outcome) {
+    // First, since it explains the failures below it.
+    if (!outcome.definitionLacks.empty()) {
+        (void)std::fprintf(stream, "The definition file %s lacks what a program needs:\n",
+                           printableName(outcome.definitionFile).c_str());
+        for (const std::string& reason : outcome.definitionLacks) {
+            (void)std::fprintf(stream, "  %s\n", printableName(reason).c_str());
+        }
+    }
     const size_t written = writeSection(stream, outcome, outputStatus::written, "Written");
     const size_t failed = writeSection(stream, outcome, outputStatus::failed, "Failed");
     const size_t skipped = writeSection(stream, outcome, outputStatus::skipped, "Not converted");

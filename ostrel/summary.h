@@ -1,5 +1,5 @@
-// The summary of a migration for the user: what was written, what failed or
-// was not converted and why, and the counts.
+// The summary of a migration for the user: what the definition file lacks,
+// what was written, what failed or was not converted and why, and the counts.
 #pragma once
 
 #include "outcome.h"

@@ -4,6 +4,7 @@
 #include "dbToolInput.h"
 #include "fieldBlock.h"
 #include "fieldNames.h"
+#include "recordTypeChoice.h"
 
 #include <cstring>
 #include <memory>
@@ -13,29 +14,6 @@ namespace {
 
 bool isFlnk(const fldDes& field) {
     return std::memcmp(field.fldName, "FLNK", 5) == 0;
-}
-
-// The position in the record type name table of the type to write: the first
-// named one in commonMode, else the first with exactly that name.
-std::optional<size_t> chooseRecordType(const dbRoot& root, const runState& run) {
-    if (!root.recType) {
-        return std::nullopt;
-    }
-    const std::vector<const char*>& names = root.recType->names;
-    for (size_t position = 0; position < names.size(); ++position) {
-        if (names[position] != nullptr &&
-            (run.commonMode || run.recordTypeName == names[position])) {
-            return position;
-        }
-    }
-    return std::nullopt;
-}
-
-const typeDes* descriptionOf(const dbRoot& root, size_t typeIndex) {
-    if (!root.recDes || typeIndex >= root.recDes->types.size()) {
-        return nullptr;
-    }
-    return root.recDes->types[typeIndex].get();
 }
 
 const fldDes* firstUserOfMenu(const typeDes& type, size_t menuIndex) {
@@ -132,7 +110,8 @@ int quernelRun(int argc, char** argv, const toolIo& io) {
         return -1;
     }
 
-    const std::optional<size_t> position = chooseRecordType(*root, run);
+    const std::optional<size_t> position =
+        chooseRecordType(*root, run.recordTypeName, run.commonMode);
     if (!position) {
         (void)std::fprintf(io.err, "%s not found\n", run.recordTypeName.c_str());
         return -1;
@@ -149,21 +128,13 @@ int quernelRun(int argc, char** argv, const toolIo& io) {
 
     ownedCursor cursor(root.get());
     run.cursor = cursor.get();
-    // The lookup decides, not the name table: position 0 is never a record
-    // type, so a name held only there is not found. A name without a
-    // description is found, and then no record of its type can be made.
-    if (dbLookupRecType(cursor.get(), root->recType->names[*position]) != 0) {
-        (void)std::fputs("No record description\n", io.out);
+    const typeDes* type = nullptr;
+    if (const scratchRecord made = makeScratchRecord(cursor.get(), *position, &type);
+        made != scratchRecord::made) {
+        (void)std::fprintf(io.out, "%s\n", scratchRecordMessage(made));
         return -1;
     }
     const size_t typeIndex = static_cast<size_t>(cursor->recTypeIndex);
-    // A record is made only from a description, so once it is made the
-    // description is there.
-    const typeDes* type = descriptionOf(*root, typeIndex);
-    if (dbCreateRecord(cursor.get(), "temp") != 0 || type == nullptr) {
-        (void)std::fputs("dbCreateRecord failed\n", io.out);
-        return -1;
-    }
 
     headerFile header(headerStream.get(), headerName, io.err);
     run.header = &header;

@@ -335,6 +335,7 @@ class Inspection:
     reader_status: int
     verdict_text: str
     reports: str
+    programs: dict[str, Any]
     @property
     def clean(self) -> bool: ...
 

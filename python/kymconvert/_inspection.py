@@ -99,6 +99,11 @@ class Inspection:
     """The verdict in words, as the inspector prints it."""
     reports: str
     """What the reader printed on the way."""
+    programs: Dict[str, Any]
+    """For darrow, tobrin, mevask and quernel, whether each would refuse the
+    file and why, in its own words: {"darrow": {"refuses": bool, "reasons":
+    [...]}, ...}, as the inspector's --json view gives it (quernel with its
+    "recordTypes" too). A refusal makes the verdict "problems"."""
 
     @property
     def clean(self) -> bool:
@@ -123,10 +128,12 @@ def inspect(file: Union[StrPath, bytes, bytearray, memoryview]) -> Inspection:
     an Inspection."""
     if isinstance(file, (bytes, bytearray, memoryview)):
         data = bytes(file)
+        name = "<bytes>"
     else:
+        name = os.fsdecode(file)
         with open(os.fspath(file), "rb") as opened:
             data = opened.read()
-    view, verdict_text, reports = _kymconvert._inspect(data)
+    view, verdict_text, reports = _kymconvert._inspect(data, name)
     problems = tuple(_problem(member) for member in view["problems"])
     sections = tuple(
         Section(
@@ -153,4 +160,5 @@ def inspect(file: Union[StrPath, bytes, bytearray, memoryview]) -> Inspection:
         reader_status=view["readerStatus"],
         verdict_text=verdict_text,
         reports=reports,
+        programs=view["programs"],
     )

@@ -9,6 +9,7 @@
 #include "bindings.h"
 #include "captureStream.h"
 #include "jsonText.h"
+#include "programChecks.h"
 #include "sectionJson.h"
 #include "toolIo.h"
 
@@ -59,7 +60,8 @@ py::object pythonOf(const json& value) {
 
 // (the inspector's view as a dict, the verdict in words, what the reader
 // reported on the way) for the bytes of one file.
-std::tuple<py::object, std::string, modelText> inspectBytes(const py::bytes& data) {
+std::tuple<py::object, std::string, modelText> inspectBytes(const py::bytes& data,
+                                                            const std::string& name) {
     inspection file;
     json view;
     std::string verdict;
@@ -71,10 +73,11 @@ std::tuple<py::object, std::string, modelText> inspectBytes(const py::bytes& dat
         {
             const errStreamScope scope(reports.get());
             (void)dbWalkFile(file.bytes.data(), file.bytes.size(), &file.walk);
+            file.programs = checkPrograms(name, file.bytes, file.walk);
         }
         view = sectionsJson(file);
         view.erase("file"); // the caller knows the file: this one is unnamed
-        verdict = verdictText(file.walk);
+        verdict = verdictText(file);
     }
     return {pythonOf(view), std::move(verdict), modelText{reports.take()}};
 }
@@ -82,8 +85,9 @@ std::tuple<py::object, std::string, modelText> inspectBytes(const py::bytes& dat
 } // namespace
 
 void bindInspection(py::module_& module) {
-    module.def("_inspect", &inspectBytes, py::arg("data"),
-               "Walks `data` as a binary definition file as the inspector does. Returns "
+    module.def("_inspect", &inspectBytes, py::arg("data"), py::arg("name"),
+               "Walks `data` as a binary definition file as the inspector does, the "
+               "programs' refusals naming the file `name`. Returns "
                "(its JSON view as Python objects, the verdict in words, the reader's "
                "reports).");
 }

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 using kymsdr::byteVector;
@@ -31,24 +34,64 @@ struct orvaneTest : testing::Test {
     }
 };
 
-// The complete fixture with one ai record whose INP is a VME link and whose
-// device is the VME choice.
+// The complete fixture with all eleven global menus, so that every program
+// takes it, and one ai record whose INP is a VME link and whose device is the
+// VME choice.
 fileBuilder siteWithRecord() {
     fileBuilder file = fixture::completeFile();
+    kymsdr::menuList menus(11, kymsdr::textList{"NO", "YES"});
+    menus[2] = kymsdr::textList{"NO ALARM", "MINOR", std::nullopt, "MAJOR"};
+    fileBuilder eleven;
+    eleven.globalMenus(menus);
+    file.at(3) = eleven.at(0); // in place of the three menus
     kymsdr::recordImage ai(fixture::aiType().recSize);
     ai.name("ai1").u16(32, 2).link(88, kymsdr::vmeLink(1, 2, ""));
     file.records(fixture::aiIndex, fixture::aiType().recSize, {ai.bytes()});
     return file;
 }
 
-TEST_F(orvaneTest, showsASmallFileWholeAndExitsZero) {
+// A file each program takes as it is, but for what shape leaves out.
+struct siteShape {
+    size_t globalMenus = GLOBAL_MENUS;
+    bool drivers = true;
+    bool deviceSupport = true;
+    bool boDescription = true;
+    const char* recordName = nullptr; // of one ai record, or none
+    static constexpr size_t GLOBAL_MENUS = 11;
+};
+
+fileBuilder siteOf(const siteShape& shape) {
+    fileBuilder file;
+    file.typeNames({std::nullopt, "ai", std::nullopt, "bo"});
+    file.recordDescriptions(
+        {std::nullopt, fixture::aiType(), std::nullopt,
+         shape.boDescription ? std::optional(fixture::boType()) : std::nullopt});
+    file.globalMenus(kymsdr::menuList(shape.globalMenus, kymsdr::textList{"NO", "YES"}));
+    file.deviceChoices({std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{0, "Soft"}},
+                        std::nullopt, std::nullopt});
+    if (shape.deviceSupport) {
+        file.deviceSupport(
+            {std::nullopt, kymsdr::textList{"devAiSoft"}, std::nullopt, std::nullopt});
+    }
+    if (shape.drivers) {
+        file.drivers({"drvVme"});
+    }
+    if (shape.recordName != nullptr) {
+        kymsdr::recordImage ai(fixture::aiType().recSize);
+        ai.name(shape.recordName);
+        file.records(fixture::aiIndex, fixture::aiType().recSize, {ai.bytes()});
+    }
+    return file;
+}
+
+TEST_F(orvaneTest, showsASmallFileWholeWithWhatEachProgramMakesOfIt) {
     fileBuilder file;
     file.typeNames({std::nullopt, "ai"});
     file.drivers({"drvVme", std::nullopt});
     file.summary("caf\xe9");
     write(file);
     const toolResult result = run({"site.kymsdr"});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "file site.kymsdr: 107 bytes, 3 sections\n"
                           "section 0 at 0: type 0 SDR_TYPENAMES, 19 bytes, loaded\n"
@@ -60,7 +103,18 @@ TEST_F(orvaneTest, showsASmallFileWholeAndExitsZero) {
                           "    1 (empty)\n"
                           "section 2 at 86: type 12 SDR_ALLSUMS, 5 bytes, loaded\n"
                           "  summary \"caf\\xE9\"\n"
-                          "verdict: dbRead accepts the file, no problems\n");
+                          "program darrow accepts the file\n"
+                          "program tobrin refuses the file:\n"
+                          "  tobrin: site.kymsdr has no device choices: device.dbd not written\n"
+                          "  tobrin: site.kymsdr has no device support: device.dbd not written\n"
+                          "program mevask refuses the file:\n"
+                          "  mevask: site.kymsdr has no global menu section: no menu file "
+                          "written\n"
+                          "program quernel refuses the file:\n"
+                          "  quernel dbCommon: dbCreateRecord failed\n"
+                          "  quernel ai: dbCreateRecord failed\n"
+                          "verdict: dbRead accepts the file, no problems; tobrin, mevask and "
+                          "quernel refuse it\n");
     // In JSON a text that is not UTF-8 keeps its bytes, in hexadecimal.
     const json view = runJson({"site.kymsdr"});
     EXPECT_EQ(view["sections"][2]["contents"]["text"],
@@ -189,6 +243,70 @@ TEST_F(orvaneTest, recordViewsOfADamagedFileSayItOnStandardError) {
                           "'orvane site.kymsdr' shows where\n");
 }
 
+struct refusalCase {
+    const char* name;
+    fileBuilder file;
+    std::vector<std::string> refusing; // programs, in orvane's order
+};
+
+// Each program run on the file refuses it exactly when orvane says so, and
+// says so in the words orvane gives; quernel for each record type orvane names.
+TEST_F(orvaneTest, saysWhichProgramsRefuseTheFileAndWhyInTheirWords) {
+    fileBuilder badMagic = siteOf({});
+    badMagic.at(2).magic = kymsdr::swappedMagic;
+    const refusalCase cases[] = {
+        {"everyProgramTakesIt", siteOf({}), {}},
+        {"empty", fileBuilder{}, {"darrow", "tobrin", "mevask", "quernel"}},
+        {"noDrivers", siteOf({.drivers = false}), {"darrow"}},
+        {"tenGlobalMenus", siteOf({.globalMenus = 10}), {"mevask"}},
+        {"noDeviceSupport", siteOf({.deviceSupport = false}), {"tobrin"}},
+        {"typeWithoutDescription", siteOf({.boDescription = false}), {"quernel"}},
+        {"recordNamedAsQuernelsScratch", siteOf({.recordName = "temp"}), {"quernel"}},
+        {"readerRefuses", badMagic, {"darrow", "tobrin", "mevask", "quernel"}},
+    };
+    writeFile(dir / "xRecord.h", "struct xRecord {\n};\n");
+    for (const refusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        const json view = runJson({"site.kymsdr"});
+        EXPECT_EQ(view["exitStatus"], c.refusing.empty() ? 0 : 1) << view["problems"].dump();
+        std::vector<std::string> refusing;
+        for (const auto& [program, check] : view["programs"].items()) {
+            const char* tool = program == "darrow"   ? DARROW_PATH
+                               : program == "tobrin" ? TOBRIN_PATH
+                                                     : MEVASK_PATH;
+            if (program == "quernel") {
+                for (const json& type : check["recordTypes"]) {
+                    const toolResult own = runTool(
+                        QUERNEL_PATH, {type["name"], "xRecord.h", "site.kymsdr"}, dir.path());
+                    EXPECT_EQ(own.exitStatus, type["refuses"] ? 255 : 0) << type.dump();
+                    if (type["refuses"]) {
+                        EXPECT_NE((own.out + own.err).find(type["reason"].get<std::string>()),
+                                  std::string::npos)
+                            << own.out << own.err;
+                    }
+                }
+            } else {
+                const toolResult own = runTool(tool, {"site.kymsdr"}, dir.path());
+                EXPECT_EQ(own.exitStatus, check["refuses"] ? 255 : 0) << program;
+                // The reasons in order, each a line of the program's own.
+                size_t at = 0;
+                for (const json& reason : check["reasons"]) {
+                    at = own.err.find(reason.get<std::string>() + "\n", at);
+                    ASSERT_NE(at, std::string::npos) << reason << " in\n" << own.err;
+                }
+            }
+            EXPECT_EQ(check["refuses"], !check["reasons"].empty());
+            if (check["refuses"]) {
+                refusing.push_back(program);
+            }
+        }
+        std::vector<std::string> expected = c.refusing;
+        std::sort(expected.begin(), expected.end()); // JSON objects list members by name
+        EXPECT_EQ(refusing, expected);
+    }
+}
+
 struct usageCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -209,6 +327,21 @@ const usageCase usageCases[] = {
     {"unknownOption", {"--colour", "site.kymsdr"}, 2, nullptr, "Run 'orvane --help'"},
     {"twoFiles", {"site.kymsdr", "more.kymsdr"}, 2, nullptr, "Run 'orvane --help'"},
     {"missingFile", {"absent.kymsdr"}, 2, nullptr, "orvane: cannot open absent.kymsdr: "},
+    {"linksOfTwoFiles",
+     {"links", "site.kymsdr", "site.kymsdr"},
+     2,
+     nullptr,
+     "not expected: site.kymsdr\nRun 'orvane --help'"},
+    {"recordsOfTwoTypes",
+     {"records", "site.kymsdr", "ai", "bo"},
+     2,
+     nullptr,
+     "not expected: bo\nRun 'orvane --help'"},
+    {"recordsOfATypeTheFileLacks",
+     {"records", "site.kymsdr", "nosuch"},
+     1,
+     "No record description\n",
+     "orvane: no record type nosuch in site.kymsdr\n"},
 };
 
 class orvaneUsage : public orvaneTest, public testing::WithParamInterface<usageCase> {};
@@ -230,6 +363,30 @@ TEST_P(orvaneUsage, answersEveryCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(orvane, orvaneUsage, testing::ValuesIn(usageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A script gets a document with the verdict whatever it asked for.
+TEST_F(orvaneTest, answersInJsonWhenTheFileCannotBeReadOrLacksTheRecordType) {
+    write(siteWithRecord());
+    std::filesystem::create_directory(dir / "folder");
+    for (const char* unreadable : {"absent.kymsdr", "folder"}) {
+        SCOPED_TRACE(unreadable);
+        const toolResult result = run({"--json", unreadable});
+        EXPECT_EQ(result.exitStatus, 2);
+        const json view = json::parse(result.out);
+        EXPECT_EQ(view["verdict"], "unreadable");
+        EXPECT_EQ(view["exitStatus"], 2);
+        EXPECT_EQ(view["readerAccepts"], false);
+        EXPECT_EQ(view["file"], unreadable);
+    }
+    const json lacking = runJson({"records", "site.kymsdr", "nosuch"});
+    EXPECT_EQ(lacking["verdict"], "problems");
+    EXPECT_EQ(lacking["exitStatus"], 1);
+    EXPECT_EQ(lacking["requestProblems"], json::array({"no record type nosuch in site.kymsdr"}));
+    EXPECT_EQ(lacking["recordTypes"], json::array());
+    const json held = runJson({"records", "site.kymsdr", "ai"});
+    EXPECT_EQ(held["verdict"], "clean");
+    EXPECT_EQ(held["requestProblems"], json::array());
+}
 
 TEST_F(orvaneTest, aViewThatCannotBeWrittenIsAFailure) {
     write(fixture::completeFile());

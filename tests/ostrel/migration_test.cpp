@@ -116,6 +116,8 @@ TEST(migration, sampleSiteGivesEveryOutputAndAManifest) {
                                          output.string() + "\n"))
         << result.summary;
     EXPECT_NE(result.summary.find("\n  aiRecord.dbd\n"), std::string::npos) << result.summary;
+    EXPECT_TRUE(result.summary.starts_with("Written ("))
+        << result.summary; // the file lacks nothing
 
     const json manifest = manifestOf(output);
     EXPECT_EQ(manifest["complete"], true);
@@ -525,6 +527,39 @@ TEST(migration, anOutputThatIsALinkToAnInputIsReplacedAndTheInputKept) {
     EXPECT_EQ(migrate(options).status, migrationComplete);
     EXPECT_EQ(readFile(definition), readFile(definitionFile));
     EXPECT_FALSE(fs::is_symlink(scratch / "out/driver.dbd"));
+}
+
+// A file the extractors refuse still gives the reports' databases, and the
+// summary says first what the file lacks, in the extractors' own words.
+TEST(migration, aDefinitionFileTheExtractorsRefuseIsNamedFirstAndTheReportsConverted) {
+    scratchDirectory scratch;
+    kymsdr::fileBuilder file;
+    file.typeNames({std::nullopt, "ai"});
+    file.writeTo(scratch / "bare.kymsdr");
+    const fs::path output = scratch / "out";
+    migrationOptions options = sampleOptions(output);
+    options.definitionFile = (scratch / "bare.kymsdr").string();
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(readFile(output / "site.db"), readFile(reportDatabase));
+    const std::string path = options.definitionFile;
+    EXPECT_TRUE(result.summary.starts_with("The definition file " + path +
+                                           " lacks what a program needs:\n"
+                                           "  darrow: " +
+                                           path +
+                                           " has no driver table: driver.dbd not written\n"
+                                           "  tobrin: " +
+                                           path +
+                                           " has no device choices: device.dbd not written\n"
+                                           "  tobrin: " +
+                                           path +
+                                           " has no device support: device.dbd not written\n"
+                                           "  mevask: " +
+                                           path +
+                                           " has no global menu section: no menu file written\n"
+                                           "Written (1):\n  site.db\n"))
+        << result.summary;
 }
 
 TEST(migration, namesFromTheFileNeverBecomePaths) {
