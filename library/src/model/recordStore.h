@@ -31,6 +31,24 @@ recList* dbRecordList(const dbRoot* root, int recTypeIndex);
 // The directory entry of exactly this name (whole, NUL-ended), or null.
 pvdEntry* pvdFind(const dbRoot* root, const char* name);
 
+// Where a name stands in the directory's index, found by one probe: its
+// entry, or the free slot a new entry of that name takes.
+struct pvdPlace {
+    pvdEntry* existing; // null when the directory lacks the name
+    uint32_t hash;      // the name's full hash
+    size_t slot;        // without existing: the free slot
+};
+// The root must have a directory.
+pvdPlace pvdProbe(const dbRoot* root, std::string_view name);
+// Starts fetching the index slot where a probe for name begins, for a probe
+// a little later: records taken in file order probe the index at random.
+void pvdPrefetch(const dbRoot* root, std::string_view name);
+// Makes room in the index for more entries at once.
+void pvdReserve(dbRoot* root, size_t more);
+// pvdInsert of a node whose name place, probed since the last change to the
+// directory, found absent.
+pvdEntry* pvdInsertAt(dbRoot* root, const pvdPlace& place, int16_t recTypeIndex, recNode* node);
+
 // What dbCreateRecord does before it makes a record of recTypeIndex named
 // name (length characters): the same checks in the same order, with the
 // list header made on first use, up to the last one, which the caller makes:

@@ -122,10 +122,7 @@ void pendingRecords::orderNames() {
     }
 }
 
-recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex) {
-    if (perBlock_ == 0) {
-        return nullptr;
-    }
+recNode* pendingRecords::nextRecord(uint32_t k, int16_t recTypeIndex) {
     // The adopted records fill the blocks from the front: image k moves
     // down to the next free slot, which held an image already passed.
     recNode* node = nodeOf(adopted_);
@@ -136,13 +133,36 @@ recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex) {
     node->data = data;
     node->dataSize = recSize_;
     node->recTypeIndex = recTypeIndex;
+    return node;
+}
+
+void pendingRecords::adopted(uint32_t k) {
+    adoptedImages_[k / 64] |= uint64_t{1} << (k % 64);
+    ++adopted_;
+}
+
+recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex) {
+    if (perBlock_ == 0) {
+        return nullptr;
+    }
+    recNode* node = nextRecord(k, recTypeIndex);
     if (pvdInsert(root, recTypeIndex, node) == nullptr) {
         node->data = nullptr;
         errPrintf(-1, dbStaticSource, __LINE__, "Logic Err: Could not add to PVD");
         return nullptr;
     }
-    adoptedImages_[k / 64] |= uint64_t{1} << (k % 64);
-    ++adopted_;
+    adopted(k);
+    return node;
+}
+
+recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex,
+                               const pvdPlace& place) {
+    if (perBlock_ == 0) {
+        return nullptr;
+    }
+    recNode* node = nextRecord(k, recTypeIndex);
+    pvdInsertAt(root, place, recTypeIndex, node);
+    adopted(k);
     return node;
 }
 

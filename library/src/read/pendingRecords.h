@@ -47,11 +47,17 @@ class pendingRecords {
     // type recTypeIndex and enters the directory. Null when the directory
     // refuses it (reported) or only names are held.
     recNode* adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex);
+    // The same, the directory probed already for the name: place found it
+    // absent, with no change to the directory since.
+    recNode* adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex, const pvdPlace& place);
     // Puts the adopted records into list (their record type's) in name order.
     void settle(recList* list);
 
   private:
     recNode* nodeOf(uint32_t record) const;
+    // Moves image k to the next record's place and makes its node.
+    recNode* nextRecord(uint32_t k, int16_t recTypeIndex);
+    void adopted(uint32_t k);
     uint8_t* slotOf(uint32_t image) const;
 
     uint32_t count_;
