@@ -3,9 +3,12 @@
 //
 // Records are made in blocks: one allocation of nodes and one of their data,
 // back to back. A record section's records come in blocks of about a
-// megabyte, read straight from the file; records made one at a time share
-// small blocks that grow with the list. A block goes when its last record is
-// removed, or with the list. Beside each list's nodes sits its ordered index,
+// megabyte, read straight from the file, their data in file order and their
+// nodes in name order, so that a walk of the list reads its nodes in turn;
+// such blocks go together, with the section's last record. Records made one
+// at a time share small blocks that grow with the list, node i holding the
+// data of slot i; such a block goes when its last record is removed. Every
+// block goes with the list. Beside each list's nodes sits its ordered index,
 // which holds node pointers only: every name is read from its record's data.
 #pragma once
 
@@ -81,6 +84,9 @@ struct recordBlock {
     int32_t recSize = 0;   // bytes of one record's data
     uint32_t used = 0;     // nodes handed out, from the front; never reused
     uint32_t live = 0;     // of those, records not yet removed
+    // The records of a section's blocks, which go together: a node there may
+    // point at data in another of them. Null for a block of its own.
+    std::shared_ptr<uint32_t> sectionLive;
 };
 
 // The records of one list in name order, found without walking the list:

@@ -151,6 +151,7 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
         if (canCreate && k + probeAhead < pending.count()) {
             const std::span<const uint8_t> ahead = pending.image(k + probeAhead);
             pvdPrefetch(root, reinterpret_cast<const char*>(ahead.data()));
+            pending.prefetchNode(k + probeAhead);
         }
         const std::span<const uint8_t> image = pending.image(k);
         if (image[0] == '\0') {
