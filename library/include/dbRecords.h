@@ -75,7 +75,6 @@ struct pvdEntry {
     ellNode links;            // place in its bucket
     int16_t recTypeIndex = 0; // record type index of the record
     recNode* node = nullptr;  // the record; its name is read through it, never copied
-    uint32_t nameHash = 0;    // full 32-bit hash of the name, the key of the table's index
 };
 static_assert(std::is_standard_layout_v<pvdEntry> && offsetof(pvdEntry, links) == 0,
               "a bucket node must be its entry");

@@ -307,6 +307,16 @@ TEST_F(recordSections, manyRecordsKeepTheirOrderValuesAndNames) {
         expected[name] = 1.5; // the default
     }
     expectRecords("after single changes");
+
+    // A section's nodes and data lie in different blocks: each record stays
+    // whole until its own removal, whichever goes first.
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it) {
+        ASSERT_EQ(dbLookupRecord(cursor.get(), it->first.c_str()), 0) << it->first;
+        ASSERT_EQ(valueOf(root.get(), it->first.c_str()), it->second) << it->first;
+        ASSERT_EQ(dbRemoveRecord(cursor.get()), 0);
+    }
+    expected.clear();
+    expectRecords("after every removal");
 }
 
 TEST_F(recordSections, recordsSmallerThanThePreambleLoad) {

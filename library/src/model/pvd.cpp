@@ -16,17 +16,43 @@
 #include <string_view>
 #include <vector>
 
-// One slot of the directory's index; a null entry is a free slot.
+// One slot of the directory's index: a name's full hash and its entry's
+// number; entry 0 marks a free slot.
 struct pvdIndexSlot {
-    uint32_t nameHash = 0;           // full hash of the entry's name
-    std::unique_ptr<pvdEntry> entry; // the entry, owned here
+    uint32_t nameHash = 0;
+    uint32_t entry = 0; // entry number + 1
 };
 
 // Every entry of the buckets, open-addressed by its full name hash: a name
-// is found without walking its bucket, however full the buckets grow.
+// is found without walking its bucket, however full the buckets grow. The
+// entries are the index's, made in chunks and known by number, so that a
+// slot takes 8 bytes and an entry no allocation of its own.
 struct pvdIndex {
+    static constexpr uint32_t chunkShift = 12; // entries per chunk: 4096
+
     std::vector<pvdIndexSlot> slots; // a power of two of slots, at most half used
     size_t indexed = 0;              // entries in slots
+    std::vector<std::unique_ptr<pvdEntry[]>> chunks;
+    uint32_t made = 0;           // entry numbers handed out, from 0
+    std::vector<uint32_t> freed; // numbers of removed entries, to be handed out again
+
+    pvdEntry& entry(uint32_t number) const {
+        return chunks[number >> chunkShift][number & ((1u << chunkShift) - 1)];
+    }
+    uint32_t newEntry() {
+        uint32_t number = 0;
+        if (!freed.empty()) {
+            number = freed.back();
+            freed.pop_back();
+        } else {
+            if (made == chunks.size() << chunkShift) {
+                chunks.push_back(std::make_unique<pvdEntry[]>(size_t{1} << chunkShift));
+            }
+            number = made++;
+        }
+        entry(number) = pvdEntry{};
+        return number;
+    }
 };
 
 pvdTable::pvdTable() : index(std::make_unique<pvdIndex>()) {}
@@ -70,67 +96,68 @@ int bucketOf(std::string_view name) {
     return pvdHash(name.data(), static_cast<int>(name.size()));
 }
 
-constexpr size_t notIndexed = static_cast<size_t>(-1);
 constexpr size_t firstIndexSize = 1024;
 
-// The index slot of the entry named name, or notIndexed. Linear probing:
-// a free slot ends the search, and the table is never more than half full.
-size_t findSlot(const pvdTable& table, uint32_t hash, std::string_view name) {
-    if (table.index->slots.empty()) {
-        return notIndexed;
-    }
-    const size_t mask = table.index->slots.size() - 1;
+// Where name is in the index, or the free slot that ends its probe sequence.
+// Linear probing: the table is never more than half full.
+struct slotSearch {
+    size_t slot;
+    bool found;
+};
+
+slotSearch probe(const pvdIndex& index, uint32_t hash, std::string_view name) {
+    const size_t mask = index.slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const pvdIndexSlot& slot = table.index->slots[i];
-        if (!slot.entry) {
-            return notIndexed;
+        const pvdIndexSlot& slot = index.slots[i];
+        if (slot.entry == 0) {
+            return {i, false};
         }
-        if (slot.nameHash == hash && recordName(slot.entry->node) == name) {
-            return i;
+        if (slot.nameHash == hash && recordName(index.entry(slot.entry - 1).node) == name) {
+            return {i, true};
         }
     }
 }
 
-void placeSlot(pvdTable& table, pvdIndexSlot&& slot) {
-    const size_t mask = table.index->slots.size() - 1;
-    size_t i = slot.nameHash & mask;
-    while (table.index->slots[i].entry) {
-        i = (i + 1) & mask;
+// Room for more entries, the index staying at most half full.
+void growFor(pvdIndex& index, size_t more) {
+    size_t size = std::max(firstIndexSize, index.slots.size());
+    while (2 * (index.indexed + more) > size) {
+        size *= 2;
     }
-    table.index->slots[i] = std::move(slot);
-}
-
-void addToIndex(pvdTable& table, std::unique_ptr<pvdEntry> entry) {
-    if (2 * (table.index->indexed + 1) > table.index->slots.size()) {
-        std::vector<pvdIndexSlot> old(std::max(firstIndexSize, 2 * table.index->slots.size()));
-        old.swap(table.index->slots);
-        for (pvdIndexSlot& slot : old) {
-            if (slot.entry) {
-                placeSlot(table, std::move(slot));
+    if (size == index.slots.size()) {
+        return;
+    }
+    std::vector<pvdIndexSlot> old(size);
+    old.swap(index.slots);
+    const size_t mask = size - 1;
+    for (const pvdIndexSlot& slot : old) {
+        if (slot.entry != 0) {
+            size_t i = slot.nameHash & mask;
+            while (index.slots[i].entry != 0) {
+                i = (i + 1) & mask;
             }
+            index.slots[i] = slot;
         }
     }
-    const uint32_t hash = entry->nameHash;
-    placeSlot(table, pvdIndexSlot{hash, std::move(entry)});
-    ++table.index->indexed;
 }
 
 // Frees the entry of slot i and closes the gap, so that no probe sequence
 // that passed it is broken.
-void eraseSlot(pvdTable& table, size_t i) {
-    const size_t mask = table.index->slots.size() - 1;
-    table.index->slots[i] = pvdIndexSlot{};
-    for (size_t j = (i + 1) & mask; table.index->slots[j].entry; j = (j + 1) & mask) {
-        const size_t home = table.index->slots[j].nameHash & mask;
+void eraseSlot(pvdIndex& index, size_t i) {
+    const size_t mask = index.slots.size() - 1;
+    index.freed.push_back(index.slots[i].entry - 1);
+    index.slots[i] = pvdIndexSlot{};
+    for (size_t j = (i + 1) & mask; index.slots[j].entry != 0; j = (j + 1) & mask) {
+        const size_t home = index.slots[j].nameHash & mask;
         // The entry at j may move back to i unless its home lies in (i, j].
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (!stays) {
-            table.index->slots[i] = std::move(table.index->slots[j]);
-            table.index->slots[j] = pvdIndexSlot{};
+            index.slots[i] = index.slots[j];
+            index.slots[j] = pvdIndexSlot{};
             i = j;
         }
     }
-    --table.index->indexed;
+    --index.indexed;
 }
 
 } // namespace
@@ -157,9 +184,54 @@ pvdEntry* pvdFind(const dbRoot* root, const char* name) {
     if (!root->pvd || name == nullptr) {
         return nullptr;
     }
-    const std::string_view whole(name);
-    const size_t slot = findSlot(*root->pvd, fullHash(whole), whole);
-    return slot == notIndexed ? nullptr : root->pvd->index->slots[slot].entry.get();
+    const pvdPlace place = pvdProbe(root, name);
+    return place.existing;
+}
+
+pvdPlace pvdProbe(const dbRoot* root, std::string_view name) {
+    const pvdIndex& index = *root->pvd->index;
+    const uint32_t hash = fullHash(name);
+    if (index.slots.empty()) {
+        return {nullptr, hash, 0};
+    }
+    const slotSearch at = probe(index, hash, name);
+    return {at.found ? &index.entry(index.slots[at.slot].entry - 1) : nullptr, hash, at.slot};
+}
+
+void pvdPrefetch(const dbRoot* root, std::string_view name) {
+    const pvdIndex& index = *root->pvd->index;
+    if (!index.slots.empty()) {
+        __builtin_prefetch(&index.slots[fullHash(name) & (index.slots.size() - 1)]);
+    }
+}
+
+void pvdReserve(dbRoot* root, size_t more) {
+    if (root->pvd) {
+        growFor(*root->pvd->index, more);
+    }
+}
+
+pvdEntry* pvdInsertAt(dbRoot* root, const pvdPlace& place, int16_t recTypeIndex, recNode* node) {
+    pvdTable& table = *root->pvd;
+    pvdIndex& index = *table.index;
+    const std::string_view name = recordName(node);
+    auto& bucket = table.buckets[bucketOf(name)];
+    if (!bucket) {
+        bucket = std::make_unique<ellList>();
+    }
+    size_t slot = place.slot;
+    if (2 * (index.indexed + 1) > index.slots.size()) {
+        growFor(index, 1); // the probe's slot is gone with the old table
+        slot = probe(index, place.hash, name).slot;
+    }
+    const uint32_t number = index.newEntry();
+    pvdEntry* entry = &index.entry(number);
+    entry->recTypeIndex = recTypeIndex;
+    entry->node = node;
+    index.slots[slot] = pvdIndexSlot{place.hash, number + 1};
+    ++index.indexed;
+    ellAdd(bucket.get(), &entry->links);
+    return entry;
 }
 
 pvdEntry* pvdLookup(dbRoot* root, const char* name, int length) {
@@ -184,24 +256,17 @@ pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node) {
     if (!root->pvd) {
         return nullptr;
     }
-    pvdTable& table = *root->pvd;
     const std::string_view name = recordName(node);
-    auto& bucket = table.buckets[bucketOf(name)];
-    if (!bucket) {
-        bucket = std::make_unique<ellList>();
-    }
-    const uint32_t hash = fullHash(name);
-    if (findSlot(table, hash, name) != notIndexed) {
+    const pvdPlace place = pvdProbe(root, name);
+    if (place.existing != nullptr) {
+        // The bucket is made even for a refused name.
+        auto& bucket = root->pvd->buckets[bucketOf(name)];
+        if (!bucket) {
+            bucket = std::make_unique<ellList>();
+        }
         return nullptr;
     }
-    auto owned = std::make_unique<pvdEntry>();
-    pvdEntry* entry = owned.get();
-    entry->recTypeIndex = recTypeIndex;
-    entry->node = node;
-    entry->nameHash = hash;
-    addToIndex(table, std::move(owned));
-    ellAdd(bucket.get(), &entry->links);
-    return entry;
+    return pvdInsertAt(root, place, recTypeIndex, node);
 }
 
 void pvdRemove(dbRoot* root, recNode* node) {
@@ -209,17 +274,18 @@ void pvdRemove(dbRoot* root, recNode* node) {
         return;
     }
     pvdTable& table = *root->pvd;
+    pvdIndex& index = *table.index;
     const std::string_view name = recordName(node);
     ellList* bucket = table.buckets[bucketOf(name)].get();
-    if (bucket == nullptr) {
+    if (bucket == nullptr || index.slots.empty()) {
         return;
     }
-    const size_t slot = findSlot(table, fullHash(name), name);
-    if (slot == notIndexed) {
+    const slotSearch at = probe(index, fullHash(name), name);
+    if (!at.found) {
         return;
     }
-    ellDelete(bucket, &table.index->slots[slot].entry->links);
-    eraseSlot(table, slot);
+    ellDelete(bucket, &index.entry(index.slots[at.slot].entry - 1).links);
+    eraseSlot(index, at.slot);
 }
 
 void pvdDestroy(dbRoot* root) {

@@ -68,6 +68,15 @@ void recordStore::release(recNode* node) {
     recordBlock& block = **(after - 1);
     node->data = nullptr;
     node->dataSize = 0;
+    if (block.sectionLive) {
+        if (--*block.sectionLive == 0) {
+            const std::shared_ptr<uint32_t> section = block.sectionLive;
+            std::erase_if(blocks, [&](const std::unique_ptr<recordBlock>& b) {
+                return b->sectionLive == section;
+            });
+        }
+        return;
+    }
     if (--block.live == 0 && (&block != open || block.used == block.capacity)) {
         if (&block == open) {
             open = nullptr;

@@ -3,9 +3,12 @@
 //
 // Records are made in blocks: one allocation of nodes and one of their data,
 // back to back. A record section's records come in blocks of about a
-// megabyte, read straight from the file; records made one at a time share
-// small blocks that grow with the list. A block goes when its last record is
-// removed, or with the list. Beside each list's nodes sits its ordered index,
+// megabyte, read straight from the file, their data in file order and their
+// nodes in name order, so that a walk of the list reads its nodes in turn;
+// such blocks go together, with the section's last record. Records made one
+// at a time share small blocks that grow with the list, node i holding the
+// data of slot i; such a block goes when its last record is removed. Every
+// block goes with the list. Beside each list's nodes sits its ordered index,
 // which holds node pointers only: every name is read from its record's data.
 #pragma once
 
@@ -30,6 +33,24 @@ recList* dbRecordList(const dbRoot* root, int recTypeIndex);
 
 // The directory entry of exactly this name (whole, NUL-ended), or null.
 pvdEntry* pvdFind(const dbRoot* root, const char* name);
+
+// Where a name stands in the directory's index, found by one probe: its
+// entry, or the free slot a new entry of that name takes.
+struct pvdPlace {
+    pvdEntry* existing; // null when the directory lacks the name
+    uint32_t hash;      // the name's full hash
+    size_t slot;        // without existing: the free slot
+};
+// The root must have a directory.
+pvdPlace pvdProbe(const dbRoot* root, std::string_view name);
+// Starts fetching the index slot where a probe for name begins, for a probe
+// a little later: records taken in file order probe the index at random.
+void pvdPrefetch(const dbRoot* root, std::string_view name);
+// Makes room in the index for more entries at once.
+void pvdReserve(dbRoot* root, size_t more);
+// pvdInsert of a node whose name place, probed since the last change to the
+// directory, found absent.
+pvdEntry* pvdInsertAt(dbRoot* root, const pvdPlace& place, int16_t recTypeIndex, recNode* node);
 
 // What dbCreateRecord does before it makes a record of recTypeIndex named
 // name (length characters): the same checks in the same order, with the
@@ -63,6 +84,9 @@ struct recordBlock {
     int32_t recSize = 0;   // bytes of one record's data
     uint32_t used = 0;     // nodes handed out, from the front; never reused
     uint32_t live = 0;     // of those, records not yet removed
+    // The records of a section's blocks, which go together: a node there may
+    // point at data in another of them. Null for a block of its own.
+    std::shared_ptr<uint32_t> sectionLive;
 };
 
 // The records of one list in name order, found without walking the list:

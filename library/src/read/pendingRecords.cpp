@@ -3,7 +3,6 @@
 #include "read/sectionHandlers.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -88,8 +87,8 @@ uint8_t* pendingRecords::slotOf(uint32_t image) const {
     return blocks_[image / perBlock_]->slot(image % perBlock_);
 }
 
-recNode* pendingRecords::nodeOf(uint32_t record) const {
-    return &blocks_[record / perBlock_]->nodes[record % perBlock_];
+recNode* pendingRecords::nodeOf(uint32_t position) const {
+    return &blocks_[position / perBlock_]->nodes[position % perBlock_];
 }
 
 std::span<const uint8_t> pendingRecords::image(uint32_t k) const {
@@ -99,12 +98,18 @@ std::span<const uint8_t> pendingRecords::image(uint32_t k) const {
     return {slotOf(k), static_cast<size_t>(recSize_)};
 }
 
+void pendingRecords::prefetchNode(uint32_t k) const {
+    if (perBlock_ != 0 && k < rank_.size()) {
+        __builtin_prefetch(nodeOf(rank_[k]), 1);
+    }
+}
+
 void pendingRecords::orderNames() {
     if (perBlock_ == 0) {
         return; // nothing will be adopted
     }
     // Sized by what was read, never by what a header claims.
-    adoptedImages_.assign((size_t{read_} + 63) / 64, 0);
+    rank_.assign(read_, 0);
     std::vector<nameKey> keys;
     keys.reserve(read_);
     for (uint32_t k = 0; k < read_; ++k) {
@@ -116,19 +121,17 @@ void pendingRecords::orderNames() {
         keys.push_back(keyOf(bytes.first(static_cast<size_t>(end - bytes.data())), k));
     }
     std::sort(keys.begin(), keys.end());
-    byName_.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        byName_[i] = keys[i].image;
+    named_ = static_cast<uint32_t>(keys.size());
+    for (uint32_t i = 0; i < named_; ++i) {
+        rank_[keys[i].image] = i;
     }
 }
 
-recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex) {
-    if (perBlock_ == 0) {
-        return nullptr;
-    }
-    // The adopted records fill the blocks from the front: image k moves
-    // down to the next free slot, which held an image already passed.
-    recNode* node = nodeOf(adopted_);
+recNode* pendingRecords::nextRecord(uint32_t k, int16_t recTypeIndex) {
+    // The adopted data fill the blocks from the front: image k moves down
+    // to the next free slot, which held an image already passed. The node
+    // is the one of the name's rank, whatever becomes of the others.
+    recNode* node = nodeOf(rank_[k]);
     uint8_t* data = slotOf(adopted_);
     if (adopted_ != k) {
         std::memcpy(data, slotOf(k), static_cast<size_t>(recSize_));
@@ -136,12 +139,30 @@ recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex) {
     node->data = data;
     node->dataSize = recSize_;
     node->recTypeIndex = recTypeIndex;
+    return node;
+}
+
+recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex) {
+    if (perBlock_ == 0) {
+        return nullptr;
+    }
+    recNode* node = nextRecord(k, recTypeIndex);
     if (pvdInsert(root, recTypeIndex, node) == nullptr) {
         node->data = nullptr;
         errPrintf(-1, dbStaticSource, __LINE__, "Logic Err: Could not add to PVD");
         return nullptr;
     }
-    adoptedImages_[k / 64] |= uint64_t{1} << (k % 64);
+    ++adopted_;
+    return node;
+}
+
+recNode* pendingRecords::adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex,
+                               const pvdPlace& place) {
+    if (perBlock_ == 0) {
+        return nullptr;
+    }
+    recNode* node = nextRecord(k, recTypeIndex);
+    pvdInsertAt(root, place, recTypeIndex, node);
     ++adopted_;
     return node;
 }
@@ -150,35 +171,32 @@ void pendingRecords::settle(recList* list) {
     if (adopted_ == 0) {
         return;
     }
-    // Record number of each adopted image: the adopted images before it.
-    std::vector<uint32_t> adoptedBefore(adoptedImages_.size());
-    uint32_t total = 0;
-    for (size_t w = 0; w < adoptedImages_.size(); ++w) {
-        adoptedBefore[w] = total;
-        total += static_cast<uint32_t>(std::popcount(adoptedImages_[w]));
-    }
-    auto adopted = [&](uint32_t k) { return (adoptedImages_[k / 64] >> (k % 64) & 1) != 0; };
-    auto recordOf = [&](uint32_t k) {
-        const uint64_t below = adoptedImages_[k / 64] & ((uint64_t{1} << (k % 64)) - 1);
-        return adoptedBefore[k / 64] + static_cast<uint32_t>(std::popcount(below));
-    };
-
-    size_t next = 0;
+    // The nodes stand in name order; those of images not adopted have no data.
+    uint32_t position = 0;
     dbInsertInOrder(list, adopted_, [&]() -> recNode* {
-        while (!adopted(byName_[next])) {
-            ++next;
+        while (nodeOf(position)->data == nullptr) {
+            ++position;
         }
-        const uint32_t k = byName_[next++];
-        return nodeOf(recordOf(k));
+        return nodeOf(position++);
     });
 
-    // The list takes the blocks that hold its new records; the others go.
+    // The list takes the blocks that hold its new records' nodes or data,
+    // to go together; the others go now.
+    uint32_t lastNode = 0;
+    for (uint32_t p = 0; p < named_; ++p) {
+        if (nodeOf(p)->data != nullptr) {
+            lastNode = p;
+        }
+    }
+    const uint32_t blocksUsed =
+        std::max((adopted_ + perBlock_ - 1) / perBlock_, lastNode / perBlock_ + 1);
     recordStore& store = dbStoreOf(list);
-    const uint32_t blocksUsed = (adopted_ + perBlock_ - 1) / perBlock_;
+    const auto section = std::make_shared<uint32_t>(adopted_);
     for (uint32_t b = 0; b < blocksUsed; ++b) {
         recordBlock& block = *blocks_[b];
-        block.used = std::min(block.capacity, adopted_ - b * perBlock_);
-        block.live = block.used;
+        block.used = block.capacity;
+        block.live = 0;
+        block.sectionLive = section;
         store.adopt(std::move(blocks_[b]));
     }
     blocks_.clear();

@@ -3,12 +3,13 @@
 // The images are read in pieces straight into blocks of the records they may
 // become (recordStore.h); nothing of the body is kept besides. While they
 // are pending, no image is in a list or the directory. Once the whole
-// section has been read and checked, the section's handler walks the images
-// in file order and adopts each that makes a new record: its data moves to
-// the front of the blocks, so that the adopted records fill them without
-// gaps, and the record enters the directory. settle() then puts every
-// adopted record into its list at once, in name order, and hands the list
-// the blocks that hold them; whatever was not adopted goes with the object.
+// section has been read and checked, the names are ranked, and the section's
+// handler walks the images in file order and adopts each that makes a new
+// record: its data moves to the front of the blocks, so that the adopted
+// data fill them without gaps, its node is the one at its name's rank, and
+// the record enters the directory. settle() then puts every adopted record
+// into its list at once, walking the nodes in turn, and hands the list the
+// blocks that hold them; whatever was not adopted goes with the object.
 //
 // For a record type without description no record can be made: then only
 // each image's name is kept.
@@ -39,19 +40,26 @@ class pendingRecords {
     // What is held of image k (read, not yet passed by adopt): all its
     // bytes, or with names only its first min(recSize, 29).
     std::span<const uint8_t> image(uint32_t k) const;
+    // Starts fetching the node image k would take, for an adopt a little later.
+    void prefetchNode(uint32_t k) const;
 
     // Once every image has been read and checked, before the first adopt:
-    // orders the images by name for settle().
+    // ranks the images by name.
     void orderNames();
     // Image k, whose name no record has, becomes the next record of record
     // type recTypeIndex and enters the directory. Null when the directory
     // refuses it (reported) or only names are held.
     recNode* adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex);
+    // The same, the directory probed already for the name: place found it
+    // absent, with no change to the directory since.
+    recNode* adopt(dbRoot* root, uint32_t k, int16_t recTypeIndex, const pvdPlace& place);
     // Puts the adopted records into list (their record type's) in name order.
     void settle(recList* list);
 
   private:
-    recNode* nodeOf(uint32_t record) const;
+    recNode* nodeOf(uint32_t position) const;
+    // Moves image k's data to the next free slot and fills the node of its rank.
+    recNode* nextRecord(uint32_t k, int16_t recTypeIndex);
     uint8_t* slotOf(uint32_t image) const;
 
     uint32_t count_;
@@ -62,6 +70,6 @@ class pendingRecords {
     uint32_t adopted_ = 0;
     std::vector<std::unique_ptr<recordBlock>> blocks_; // with data
     std::vector<uint8_t> names_;                       // nameSpan_ bytes per image, without data
-    std::vector<uint32_t> byName_;                     // images with a name, ordered by name
-    std::vector<uint64_t> adoptedImages_;              // one bit per image
+    std::vector<uint32_t> rank_; // per image with a name: its place among them by name
+    uint32_t named_ = 0;         // images with a name
 };

@@ -137,7 +137,22 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
                  recordSectionOutcome& facts, recordSectionOutcome* outcome) {
     pending.orderNames();
     ownedCursor cursor(root);
+    const typeDes* des = dbRecordTypeDes(root, recTypeIndex);
+    recList* list = dbRecordList(root, recTypeIndex);
+    // With a description and a list every image can become a record: the
+    // directory takes them all without growing on the way.
+    const bool canCreate = des != nullptr && list != nullptr && root->pvd;
+    if (canCreate) {
+        pvdReserve(root, pending.count());
+    }
+    // Slots are fetched this many images ahead of their probe.
+    constexpr uint32_t probeAhead = 16;
     for (uint32_t k = 0; k < pending.count(); ++k) {
+        if (canCreate && k + probeAhead < pending.count()) {
+            const std::span<const uint8_t> ahead = pending.image(k + probeAhead);
+            pvdPrefetch(root, reinterpret_cast<const char*>(ahead.data()));
+            pending.prefetchNode(k + probeAhead);
+        }
         const std::span<const uint8_t> image = pending.image(k);
         if (image[0] == '\0') {
             continue;
@@ -147,7 +162,9 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
         const auto* name = reinterpret_cast<const char*>(image.data());
         // The whole name, so that a name holding a period is never taken for
         // another record's field.
-        if (const pvdEntry* existing = pvdFind(root, name); existing != nullptr) {
+        const std::string_view whole(name);
+        const pvdPlace place = root->pvd ? pvdProbe(root, whole) : pvdPlace{nullptr, 0, 0};
+        if (const pvdEntry* existing = place.existing; existing != nullptr) {
             if (existing->recTypeIndex != recTypeIndex) {
                 imageReport(
                     outcome, at,
@@ -159,12 +176,24 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
                         namedReport("dbRead: adj_dbRecords: record (%s) overwritten ", name));
             continue;
         }
-        if (dbPrepareNewRecord(cursor.get(), recTypeIndex, name, std::strlen(name)) != 0 ||
+        // A name without a period that fits the data passes every check of
+        // dbCreateRecord once the directory lacks it; any other takes them all.
+        if (canCreate && whole.find('.') == std::string_view::npos &&
+            whole.size() <= RECORD_NAME_MAX && static_cast<int32_t>(whole.size()) < des->recSize) {
+            if (!list->records) {
+                list->records = std::make_unique<ellList>();
+            }
+            if (pending.adopt(root, k, recTypeIndex, place) == nullptr) {
+                imageReport(outcome, at, "dbRead: adj_dbRecords: dbCreateRecord  failed");
+            }
+            continue;
+        }
+        if (dbPrepareNewRecord(cursor.get(), recTypeIndex, name, whole.size()) != 0 ||
             pending.adopt(root, k, recTypeIndex) == nullptr) {
             imageReport(outcome, at, "dbRead: adj_dbRecords: dbCreateRecord  failed");
         }
     }
-    if (recList* list = dbRecordList(root, recTypeIndex)) {
+    if (list != nullptr) {
         pending.settle(list);
     }
 }
