@@ -5,11 +5,15 @@
 bool inspectFile(const std::string& path, inspection* target, std::string* error) {
     target->path = path;
     wholeFileError failure;
-    if (!readWholeFile(path, target->bytes, failure)) {
+    int64_t fileSize = 0;
+    if (!readDefinitionFile(path, target->bytes, dbCopyAsWalk, failure, &fileSize)) {
         *error = (failure.opening ? "cannot open " : "cannot read ") + path + ": " + failure.reason;
         return false;
     }
     (void)dbWalkFile(target->bytes.data(), target->bytes.size(), &target->walk);
+    // The copy ends at a header the walk stops at too; the view gives the
+    // size of the whole file all the same.
+    target->walk.size = fileSize;
     return true;
 }
 

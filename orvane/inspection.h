@@ -17,7 +17,7 @@ enum : int {
 
 struct inspection {
     std::string path;           // as given on the command line
-    std::vector<uint8_t> bytes; // the whole file
+    std::vector<uint8_t> bytes; // the file up to where the walk stops
     dbFileWalk walk;
 };
 

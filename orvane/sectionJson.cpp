@@ -1,6 +1,7 @@
 #include "sectionJson.h"
 
 #include "contentNames.h"
+#include "jsonText.h"
 
 using nlohmann::json;
 
@@ -212,17 +213,7 @@ json fileText(const char* text) {
     if (text == nullptr) {
         return nullptr;
     }
-    std::string utf8;
-    for (const char* c = text; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x80) {
-            utf8 += static_cast<char>(byte);
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
+    return jsonText(text);
 }
 
 void addVerdict(json& out, const dbFileWalk& walk) {

@@ -9,9 +9,10 @@
 
 nlohmann::json sectionsJson(const inspection& file);
 
-// A text from the file as a JSON string: every byte becomes the character of
-// the same number (ISO 8859-1), so that any bytes give valid UTF-8 and the
-// original bytes can be recovered. Null for an absent text.
+// A text from the file, or a path, as JSON by the suite's convention
+// (jsonText.h): valid UTF-8 as a string, other bytes as an object holding
+// them in hexadecimal, so that a script gets the exact bytes back. Null for an
+// absent text.
 nlohmann::json fileText(const char* text);
 
 // The verdict members every view carries: "verdict", "exitStatus",

@@ -67,8 +67,9 @@ constexpr const char* exitStatuses = R"(Exit status:
      cannot be written
   2  the run could not start: a usage error, a definition file that cannot
      be read or that the reader refuses, a header folder that cannot be
-     read, two reports that would write the same file, an output folder
-     that cannot be made or written, or that another run is writing
+     read, two reports that would write the same file, an output that
+     would be one of the inputs, an output folder that cannot be made or
+     written, or that another run is writing
 Interrupted (SIGINT, SIGTERM, SIGHUP), the run starts no further conversion,
 lets a report being converted stop at its next write, leaves every
 unfinished output out, writes the summary and the manifest, and ends by the

@@ -13,6 +13,11 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// A path or text by the JSON convention of the suite (jsonText.h).
+json textOf(std::string_view bytes) {
+    return json(jsonText(bytes));
+}
+
 // Paths are kept absolute, so that the record still says which files were
 // read once it is moved away from the folder it was made in.
 std::string absolutePath(const std::string& path) {
@@ -24,14 +29,9 @@ std::string absolutePath(const std::string& path) {
 json pathList(const std::vector<std::string>& paths) {
     json list = json::array();
     for (const std::string& path : paths) {
-        list.push_back(absolutePath(path));
+        list.push_back(textOf(absolutePath(path)));
     }
     return list;
-}
-
-// Bytes as JSON, by the programs' one convention for texts (jsonText.h).
-json textOf(std::string_view bytes) {
-    return json(jsonText(bytes));
 }
 
 // A digest, or null where there is none.
@@ -55,7 +55,7 @@ json messageLines(const std::string& messages) {
         if (end == std::string::npos) {
             end = messages.size();
         }
-        lines.push_back(messages.substr(start, end - start));
+        lines.push_back(textOf(messages.substr(start, end - start)));
         start = end + 1;
     }
     return lines;
@@ -66,9 +66,9 @@ json messageLines(const std::string& messages) {
 std::string manifestText(const siteOutcome& outcome) {
     json manifest;
     manifest["formatVersion"] = manifestFormatVersion;
-    manifest["definitionFile"] = absolutePath(outcome.definitionFile);
-    manifest["headerFolder"] = absolutePath(outcome.headerFolder);
-    manifest["outputFolder"] = absolutePath(outcome.outputFolder);
+    manifest["definitionFile"] = textOf(absolutePath(outcome.definitionFile));
+    manifest["headerFolder"] = textOf(absolutePath(outcome.headerFolder));
+    manifest["outputFolder"] = textOf(absolutePath(outcome.outputFolder));
     manifest["complete"] = exitStatusOf(outcome) == migrationComplete;
     manifest["interrupted"] = outcome.interrupted;
     manifest["summaryWritten"] = outcome.summaryWritten;
@@ -83,13 +83,13 @@ std::string manifestText(const siteOutcome& outcome) {
         const json messages = messageLines(conversion.messages);
         for (const outputEntry& output : conversion.outputs) {
             json entry;
-            entry["file"] = output.file;
+            entry["file"] = textOf(output.file);
             entry["status"] = statusName(output.status);
             if (conversion.tool.empty()) {
-                entry["subject"] = conversion.subject;
+                entry["subject"] = textOf(conversion.subject);
             } else {
                 entry["tool"] = conversion.tool;
-                entry["command"] = conversion.subject;
+                entry["command"] = textOf(conversion.subject);
             }
             entry["inputs"] = pathList(conversion.inputs);
             entry["messages"] = messages;
@@ -98,9 +98,9 @@ std::string manifestText(const siteOutcome& outcome) {
         }
         if (conversion.outputs.empty()) {
             json entry;
-            entry["subject"] = conversion.subject;
+            entry["subject"] = textOf(conversion.subject);
             entry["inputs"] = pathList(conversion.inputs);
-            entry["reason"] = conversion.messages;
+            entry["reason"] = textOf(conversion.messages);
             notConverted.push_back(std::move(entry));
         }
     }
@@ -123,8 +123,8 @@ std::string manifestText(const siteOutcome& outcome) {
             {{"path", textOf(absolutePath(input.path))}, {"sha256", digestOf(input.sha256)}});
     }
     manifest["inputFiles"] = std::move(inputFiles);
-    // Bytes that are not UTF-8 (a message quoting a file's bytes) become
-    // U+FFFD rather than making the manifest unreadable.
+    // Every path and text goes through jsonText, so a script gets the exact
+    // bytes of each back; the dump has nothing left to replace.
     return manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

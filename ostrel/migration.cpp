@@ -131,7 +131,7 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
 
     std::vector<uint8_t> definitionBytes;
     wholeFileError readError;
-    if (!readWholeFile(options.definitionFile, definitionBytes, readError)) {
+    if (!readDefinitionFile(options.definitionFile, definitionBytes, dbCopyAsReader, readError)) {
         return cannotStart("cannot read the definition file " + options.definitionFile + ": " +
                            readError.reason);
     }
@@ -141,8 +141,8 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
                            " cannot be read (see the reader's report above)");
     }
     std::string error;
-    std::vector<std::string> headers;
-    if (!listHeaders(options.headerFolder, headers, error)) {
+    siteListing listing;
+    if (!listHeaders(options.headerFolder, listing, error)) {
         return cannotStart("cannot read the header folder " + options.headerFolder + ": " + error);
     }
     if (const std::string clash = findReportClash(options.reportFiles); !clash.empty()) {
@@ -153,7 +153,13 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
         typeNames = root->recType->names;
     }
     const siteInputs inputs{options.definitionFile, options.headerFolder, options.reportFiles};
-    const sitePlan plan = planSite(inputs, typeNames, headers, reportSizes(options.reportFiles));
+    listReports(options.reportFiles, listing);
+    const sitePlan plan = planSite(inputs, typeNames, listing);
+    if (const std::string clash =
+            findOutputOverInput(plan, options.definitionFile, options.outputFolder);
+        !clash.empty()) {
+        return cannotStart(clash);
+    }
 
     const outputFileSystem& files = seams.files != nullptr ? *seams.files : systemFileSystem();
     std::unique_ptr<runLock> lock;

@@ -2,20 +2,45 @@
 
 #include "fileNames.h"
 
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
 namespace {
 
-// The single program's command that makes the same outputs, for the user to
-// see what each conversion is (and to repeat one by hand).
-std::string commandLineOf(const conversionJob& job) {
-    std::string text;
-    for (const std::string& argument : job.arguments) {
-        if (!text.empty()) {
-            text += ' ';
+// path as an absolute path, its "." parts left out ("..", which a link
+// can change the meaning of, stays).
+std::string absolutePath(const std::string& path) {
+    std::error_code ignored;
+    const fs::path absolute = fs::absolute(path, ignored);
+    fs::path result;
+    for (const fs::path& part : absolute.empty() ? fs::path(path) : absolute) {
+        if (part != ".") {
+            result /= part;
         }
-        text += printableName(argument);
+    }
+    return result.string();
+}
+
+// The single program's command that makes the same outputs, written so that
+// pasted into a POSIX shell from any folder it does exactly that conversion:
+// into the output folder, where the single programs write, every path
+// absolute and every word quoted. The definition tools take the file as
+// their one argument (darrow given two ignores both).
+std::string commandLineOf(const conversionJob& job, const std::string& outputFolder) {
+    std::string text =
+        "cd " + shellQuoted(absolutePath(outputFolder)) + " && " + job.arguments.front();
+    for (size_t i = 1; i < job.arguments.size(); ++i) {
+        const std::string& argument = job.arguments[i];
+        // The tool's own words stay words; files become absolute paths.
+        const bool isFile =
+            job.tool != toolKind::pellum && (job.tool != toolKind::quernel || i > 1);
+        text += ' ' + shellQuoted(isFile ? absolutePath(argument) : argument);
     }
     if (job.tool == toolKind::pellum) {
-        text += " < " + printableName(job.inputs.front());
+        text += " < " + shellQuoted(absolutePath(job.inputs.front())) + " > " +
+                shellQuoted(job.outputs.front());
     }
     return text;
 }
@@ -48,7 +73,7 @@ siteOutcome outcomeOf(const siteInputs& inputs, const std::string& outputFolder,
         const conversionJob& job = plan.jobs[i];
         conversionOutcome conversion;
         conversion.tool = toolName(job.tool);
-        conversion.subject = commandLineOf(job);
+        conversion.subject = commandLineOf(job, outputFolder);
         conversion.inputs = job.inputs;
         const std::vector<outputStatus>& statuses = results[i].outputs;
         for (size_t o = 0; o < job.outputs.size(); ++o) {

@@ -37,8 +37,10 @@ struct inputDigest {
 
 // One conversion (one run of a single tool), or one input that is not converted.
 struct conversionOutcome {
-    std::string tool;    // the tool that converts it; empty when not converted
-    std::string subject; // printable: the single program's command, or what is not converted
+    std::string tool; // the tool that converts it; empty when not converted
+    // The single program's command that repeats the conversion, exact bytes
+    // (see commandLineOf); or, printable, what is not converted.
+    std::string subject;
     std::vector<std::string> inputs;  // the input files, as given
     std::vector<outputEntry> outputs; // what it gives, in the job's order
     std::string messages;             // what the tool printed, or the reason it was not converted

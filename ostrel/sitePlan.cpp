@@ -68,8 +68,7 @@ const char* toolName(toolKind tool) {
 }
 
 sitePlan planSite(const siteInputs& inputs, const std::vector<const char*>& recordTypeNames,
-                  const std::vector<std::string>& headerFiles,
-                  const std::vector<std::uintmax_t>& reportSizes) {
+                  const siteListing& listing) {
     sitePlan plan;
     plan.jobs.push_back(tableJob(toolKind::darrow, inputs, {"driver.dbd"}));
     plan.jobs.push_back(tableJob(toolKind::tobrin, inputs, {"device.dbd"}));
@@ -79,7 +78,15 @@ sitePlan planSite(const siteInputs& inputs, const std::vector<const char*>& reco
     }
     plan.jobs.push_back(tableJob(toolKind::mevask, inputs, std::move(menuFiles)));
 
-    const std::set<std::string> headers(headerFiles.begin(), headerFiles.end());
+    const std::set<std::string> headers(listing.headers.begin(), listing.headers.end());
+    // Why a header that is not a regular file there cannot be used.
+    const auto noHeaderReason = [&](const std::string& headerName) {
+        const auto unusable = listing.unusableHeaders.find(headerName);
+        if (unusable != listing.unusableHeaders.end()) {
+            return joinPath(inputs.headerFolder, headerName) + " " + unusable->second;
+        }
+        return "no header " + headerName + " in " + inputs.headerFolder;
+    };
     const std::string commonHeader = std::string(commonName) + ".h";
     if (headers.contains(commonHeader)) {
         plan.jobs.push_back(
@@ -88,7 +95,7 @@ sitePlan planSite(const siteInputs& inputs, const std::vector<const char*>& reco
         plan.skipped.push_back({"dbCommon.dbd",
                                 "the common fields",
                                 {inputs.definitionFile},
-                                "no header " + commonHeader + " in " + inputs.headerFolder});
+                                noHeaderReason(commonHeader)});
     }
 
     // Record types in record type index order. The single program converts
@@ -127,25 +134,38 @@ sitePlan planSite(const siteInputs& inputs, const std::vector<const char*>& reco
             continue;
         }
         if (!headers.contains(headerName)) {
-            plan.skipped.push_back({outputName,
-                                    subject,
-                                    {inputs.definitionFile},
-                                    "no header " + headerName + " in " + inputs.headerFolder});
+            plan.skipped.push_back(
+                {outputName, subject, {inputs.definitionFile}, noHeaderReason(headerName)});
             continue;
         }
         typesWithHeader.insert(typeName);
         plan.jobs.push_back(quernelJob(inputs, typeName, headerName, outputName));
     }
 
-    for (const std::string& headerName : headerFiles) {
+    // Every entry of the header folder with a header's name, the unusable ones
+    // included, that no record type took.
+    std::set<std::string> headerNames = headers;
+    for (const auto& [name, reason] : listing.unusableHeaders) {
+        headerNames.insert(name);
+    }
+    for (const std::string& headerName : headerNames) {
         const auto typeName = headerRecordType(headerName);
-        if (typeName && !typesWithHeader.contains(*typeName) && !firstSlotOf.contains(*typeName)) {
-            plan.skipped.push_back(
-                {"",
-                 "header " + printableName(headerName),
-                 {joinPath(inputs.headerFolder, headerName)},
-                 "no record type " + printableName(*typeName) + " in " + inputs.definitionFile});
+        if (!typeName || typesWithHeader.contains(*typeName) || firstSlotOf.contains(*typeName)) {
+            continue;
         }
+        std::string reason;
+        if (typeName->empty()) {
+            reason = "the name holds no record type name before \"Record.h\"";
+        } else if (const auto unusable = listing.unusableHeaders.find(headerName);
+                   unusable != listing.unusableHeaders.end()) {
+            reason = joinPath(inputs.headerFolder, headerName) + " " + unusable->second;
+        } else {
+            reason = "no record type " + printableName(*typeName) + " in " + inputs.definitionFile;
+        }
+        plan.skipped.push_back({"",
+                                "header " + printableName(headerName),
+                                {joinPath(inputs.headerFolder, headerName)},
+                                reason});
     }
 
     for (size_t i = 0; i < inputs.reportFiles.size(); ++i) {
@@ -159,12 +179,19 @@ sitePlan planSite(const siteInputs& inputs, const std::vector<const char*>& reco
                  "its database file name (\"" + printableName(name) + "\"): " + *reason});
             continue;
         }
+        if (i < listing.reportProblems.size() && listing.reportProblems[i]) {
+            plan.skipped.push_back({"",
+                                    "report " + printableName(report),
+                                    {report},
+                                    report + " " + *listing.reportProblems[i]});
+            continue;
+        }
         conversionJob job;
         job.tool = toolKind::pellum;
         job.arguments = {"pellum", name};
         job.outputs = {name + ".db"};
         job.inputs = {report};
-        job.cost = i < reportSizes.size() ? reportSizes[i] : 0;
+        job.cost = i < listing.reportSizes.size() ? listing.reportSizes[i] : 0;
         plan.jobs.push_back(std::move(job));
     }
     return plan;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,15 +42,24 @@ struct sitePlan {
     std::vector<skippedInput> skipped;
 };
 
+// What the file system says of the inputs, looked up before planning.
+struct siteListing {
+    std::vector<std::string> headers{}; // names of the regular files of the header folder
+    // The other entries of the header folder, by name, each with why it
+    // cannot be read ("is not a regular file", "is a dangling symbolic link").
+    std::map<std::string, std::string> unusableHeaders{};
+    std::vector<std::uintmax_t> reportSizes{}; // by report, 0 when unknown
+    // By report: why it cannot be converted (a folder, say), or nothing. A
+    // report that is missing fails when it is opened, with the reason.
+    std::vector<std::optional<std::string>> reportProblems{};
+};
+
 // Plans the conversion of a site. `recordTypeNames` holds the file's record
-// type names by record type index, null for an empty slot; `headerFiles` the
-// names of the regular files of the header folder; `reportSizes` the size of
-// each report (0 when unknown). Two reports that would write the same
-// database file are a usage error, refused before planning (see
-// findReportClash).
+// type names by record type index, null for an empty slot. Two reports that
+// would write the same database file are a usage error, refused before
+// planning (see findReportClash).
 sitePlan planSite(const siteInputs& inputs, const std::vector<const char*>& recordTypeNames,
-                  const std::vector<std::string>& headerFiles,
-                  const std::vector<std::uintmax_t>& reportSizes);
+                  const siteListing& listing);
 
 // The first two reports (by command-line position) whose database files have
 // the same name, as a message; empty when there are none.

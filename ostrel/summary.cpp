@@ -40,7 +40,10 @@ std::string describe(const conversionOutcome& conversion, const outputEntry& out
     if (conversion.tool.empty()) {
         text += conversion.subject + ": " + conversion.messages;
     } else if (output.status != outputStatus::written || !conversion.messages.empty()) {
-        text += conversion.subject;
+        // The command as it is, to be pasted, unless it holds bytes a
+        // terminal cannot show (the manifest has them exactly).
+        text += hasOnlyPrintable(conversion.subject) ? conversion.subject
+                                                     : printableName(conversion.subject);
     } else {
         text.resize(text.size() - std::string_view(" from ").size());
     }

@@ -37,6 +37,26 @@ void dbDeleteRoot(dbRoot* root);
 // Reads sections from stream's current position to end of file (one section
 // when root->readMode is 1) into root. Returns 0 or the status of the first failure.
 int32_t dbRead(dbRoot* root, FILE* stream);
+// Which headers end a copy by dbReadFileBytes.
+enum dbCopyLimit {
+    // Every header dbRead refuses: a wrong magic, a type outside 0 to 13, a
+    // length of 0 or less. For a program that hands the bytes to dbRead.
+    dbCopyAsReader,
+    // The headers after which the diagnostic walk cannot go on: a wrong magic,
+    // a negative length. For a program that walks the bytes (dbFileWalk.h).
+    dbCopyAsWalk,
+};
+// Copies the definition file open as stream, from its current position, into
+// bytes (replacing what they held), section by section, checking each header
+// as it arrives, so that the copy never grows past what the headers read so
+// far announce: a stream that is no definition file (/dev/zero) is refused at
+// its first header. A body is read up to its length or the end of the
+// stream, and bytes too few for a header at the end are kept, so dbRead and
+// the walk find in the copy what they find in the file. Returns 0 at the end
+// of the stream; the status of the header that ended the copy (its 16 bytes
+// are the last of bytes); S_sdr_readFail when a read fails (ferror(stream)
+// says so). Reports nothing: the reader reports the same header again.
+int32_t dbReadFileBytes(FILE* stream, std::vector<uint8_t>& bytes, dbCopyLimit limit);
 // Copies the first root->sumPos bytes of oldStream (the file root was read
 // from, sought back to its start) to newStream, then one record section per
 // record type with a record list, records in name order. Closes neither

@@ -61,9 +61,10 @@ TEST_F(orvaneTest, showsASmallFileWholeAndExitsZero) {
                           "section 2 at 86: type 12 SDR_ALLSUMS, 5 bytes, loaded\n"
                           "  summary \"caf\\xE9\"\n"
                           "verdict: dbRead accepts the file, no problems\n");
-    // In JSON every byte is the character of its number.
+    // In JSON a text that is not UTF-8 keeps its bytes, in hexadecimal.
     const json view = runJson({"site.kymsdr"});
-    EXPECT_EQ(view["sections"][2]["contents"]["text"], "caf\u00e9");
+    EXPECT_EQ(view["sections"][2]["contents"]["text"],
+              json({{"bytes", "636166e9"}, {"text", "caf\uFFFD"}}));
 }
 
 TEST_F(orvaneTest, reportsEveryDamageWithSectionAndOffset) {
@@ -123,6 +124,29 @@ TEST_F(orvaneTest, sayWhereItStopsAndCallsAFileWithoutTrustworthyHeaderUnreadabl
               std::string::npos)
         << text.out;
     EXPECT_EQ(runJson({"other.kymsdr"})["verdict"], "unreadable");
+}
+
+TEST_F(orvaneTest, readsNoFurtherThanAHeaderItCannotTrustYetGivesTheWholeSize) {
+    // A wrong magic in the middle, a megabyte after it.
+    fileBuilder file = fixture::completeFile();
+    file.drivers({"drvLast"}).last().magic = 1;
+    file.skipped(byteVector(size_t{1} << 20, 3));
+    write(file);
+    const size_t size = file.bytes().size();
+    const json view = runJson({"site.kymsdr"});
+    EXPECT_EQ(view["size"], size);
+    EXPECT_EQ(view["stoppedAt"], 1793);
+    EXPECT_NE(run({"site.kymsdr"})
+                  .out.find("the remaining " + std::to_string(size - 1793) + " bytes are not read"),
+              std::string::npos);
+
+    // An endless stream is refused at its first header, quickly and in little memory.
+    const toolResult zeros = runToolWithin(10, ORVANE_PATH, {"/dev/zero"}, dir.path());
+    EXPECT_EQ(zeros.exitStatus, 2) << zeros.err;
+    EXPECT_NE(zeros.out.find("stopped at byte 0: the header there cannot be trusted"),
+              std::string::npos)
+        << zeros.out;
+    EXPECT_LT(zeros.peakKiB, 64 * 1024);
 }
 
 TEST_F(orvaneTest, listsRecordsAndLinksThroughTheLibrarysReports) {

@@ -64,7 +64,7 @@ TEST(dryRun, changesNothingInAFolderOfAnEarlierRunAndGivesTheStatusARunWould) {
     EXPECT_EQ(run.exitStatus, 1) << run.err;
     for (const std::string& part : {
              std::string("Would replace (19):\n  driver.dbd\n"),
-             std::string("Would fail (1):\n  bad.db from pellum "),
+             "Would fail (1):\n  bad.db from cd '" + output.string() + "' && pellum 'bad' < ",
              std::string("\n      Error line 0 : TITLE\n"),
              "Would not convert (1):\n  boRecord.dbd, record type bo (index 4): no header "
              "boRecord.h in " +

@@ -3,6 +3,7 @@
 // are not UTF-8 never making it unreadable.
 #include "manifest.h"
 
+#include "jsonText.h"
 #include "toolRun.h"
 
 #include <gtest/gtest.h>
@@ -103,12 +104,46 @@ TEST(manifest, isCompleteExactlyWhenTheRunIs) {
     }
 }
 
-TEST(manifest, bytesThatAreNotUtf8BecomeReplacementCharacters) {
+TEST(manifest, everyPathAndTextKeepsItsBytes) {
     siteOutcome outcome;
+    outcome.definitionFile = "/site/s\xFC"
+                             "d.kymsdr"; // ISO 8859-1
     outcome.conversions = {
-        {"pellum", "pellum x", {}, {{"x.db", outputStatus::failed}}, "bad byte \xC3(\n"}};
+        {"pellum",
+         "cd '/out' && pellum 'Pumpe S\xC3\xBC"
+         "d' < '/r/Pumpe S\xFC"
+         "d.report' > 'Pumpe "
+         "S\xC3\xBC"
+         "d.db'",
+         {"/r/Pumpe S\xFC"
+          "d.report"},
+         {{"Pumpe S\xC3\xBC"
+           "d.db",
+           outputStatus::failed}},
+         "bad byte \xC3(\n"},
+        {"", "header x\xFFRecord.h", {"/inc/x\xFFRecord.h"}, {}, "no record type x\xFF in s"}};
     const json manifest = json::parse(manifestText(outcome));
-    EXPECT_EQ(manifest["outputs"][0]["messages"], json({"bad byte \xEF\xBF\xBD("}));
+    const json& output = manifest["outputs"][0];
+    const json& header = manifest["notConverted"][0];
+    // Valid UTF-8 stays a string; other bytes are an object that holds them.
+    EXPECT_EQ(output["file"], "Pumpe S\xC3\xBC"
+                              "d.db");
+    EXPECT_EQ(output["messages"][0],
+              json({{"bytes", "626164206279746520c328"}, {"text", "bad byte \xEF\xBF\xBD("}}));
+    const std::pair<const json*, std::string> texts[] = {
+        {&manifest["definitionFile"], outcome.definitionFile},
+        {&output["command"], outcome.conversions[0].subject},
+        {&output["inputs"][0], outcome.conversions[0].inputs[0]},
+        {&output["messages"][0], "bad byte \xC3("},
+        {&header["subject"], outcome.conversions[1].subject},
+        {&header["inputs"][0], outcome.conversions[1].inputs[0]},
+        {&header["reason"], outcome.conversions[1].messages},
+    };
+    for (const auto& [value, bytes] : texts) {
+        std::string back;
+        EXPECT_TRUE(bytesOfJsonText(nlohmann::json(*value), back)) << value->dump();
+        EXPECT_EQ(back, bytes) << value->dump();
+    }
 }
 
 TEST(manifest, isWrittenThroughTheStagingFolder) {

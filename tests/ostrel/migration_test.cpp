@@ -6,6 +6,7 @@
 #include "siteFixture.h"
 #include "staging.h"
 
+#include "jsonText.h"
 #include "kymsdrBuilder.h"
 #include "toolRun.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <new>
 
 namespace {
@@ -123,8 +125,9 @@ TEST(migration, sampleSiteGivesEveryOutputAndAManifest) {
     }
     const json ai = entryOf(manifest, "aiRecord.dbd");
     EXPECT_EQ(ai["tool"], "quernel");
-    EXPECT_EQ(ai["command"], "quernel ai " + (headerFolder / "aiRecord.h").string() + " " +
-                                 definitionFile.string());
+    EXPECT_EQ(ai["command"], "cd '" + output.string() + "' && quernel 'ai' '" +
+                                 (headerFolder / "aiRecord.h").string() + "' '" +
+                                 definitionFile.string() + "'");
     EXPECT_EQ(ai["inputs"],
               json({definitionFile.string(), (headerFolder / "aiRecord.h").string()}));
     EXPECT_EQ(entryOf(manifest, "site.db")["inputs"], json({report.string()}));
@@ -147,7 +150,12 @@ TEST(migration, outputsAreTheSameWhateverTheThreadCount) {
         std::map<std::string, std::string> entries = entriesOf(output);
         json manifest = json::parse(entries[manifestName]);
         manifest.erase("outputFolder");
-        entries[manifestName] = manifest.dump();
+        // The commands go into the output folder.
+        std::string text = manifest.dump();
+        for (size_t at; (at = text.find(output.string())) != std::string::npos;) {
+            text.replace(at, output.string().size(), "OUT");
+        }
+        entries[manifestName] = text;
         if (!previous.empty()) {
             EXPECT_EQ(entries, previous) << threads << " threads";
         }
@@ -223,8 +231,9 @@ TEST(migration, jobsStartBiggestFirstAndEachResultGoesToItsOwnJob) {
         std::vector(log.started.begin(), log.started.begin() + 5),
         (std::vector<std::string>{"big.db", "mid.db", "small.db", "driver.dbd", "device.dbd"}));
     EXPECT_EQ(log.mostAtOnce, 2U);
-    EXPECT_NE(result.summary.find("Failed (1):\n  mid.db from pellum mid < " + reports[2] +
-                                  "\n      canned failure\n"),
+    EXPECT_NE(result.summary.find("Failed (1):\n  mid.db from cd '" + output.string() +
+                                  "' && pellum 'mid' < '" + reports[2] +
+                                  "' > 'mid.db'\n      canned failure\n"),
               std::string::npos)
         << result.summary;
     EXPECT_TRUE(result.summary.ends_with("21 written, 1 failed, 0 not converted; outputs in " +
@@ -281,17 +290,18 @@ TEST(migration, failedReportsLeaveTheirExistingOutputs) {
     EXPECT_EQ(readFile(output / "bad.db"), "the old bad.db\n");
     EXPECT_FALSE(fs::exists(output / "missing.db"));
     EXPECT_EQ(readFile(output / "site.db"), readFile(reportDatabase));
-    EXPECT_NE(result.summary.find("Failed (2):\n"
-                                  "  bad.db from pellum bad < " +
-                                  (scratch / "bad.report").string() +
-                                  "\n"
-                                  "      Error line 0 : TITLE\n"
-                                  "  missing.db from pellum missing < " +
-                                  (scratch / "missing.report").string() +
-                                  "\n"
-                                  "      cannot open the report " +
-                                  (scratch / "missing.report").string() +
-                                  ": No such file or directory\n"),
+    EXPECT_NE(result.summary.find(
+                  "Failed (2):\n"
+                  "  bad.db from cd '" +
+                  output.string() + "' && pellum 'bad' < '" + (scratch / "bad.report").string() +
+                  "' > 'bad.db'\n"
+                  "      Error line 0 : TITLE\n"
+                  "  missing.db from cd '" +
+                  output.string() + "' && pellum 'missing' < '" +
+                  (scratch / "missing.report").string() +
+                  "' > 'missing.db'\n"
+                  "      cannot open the report " +
+                  (scratch / "missing.report").string() + ": No such file or directory\n"),
               std::string::npos)
         << result.summary;
     const json bad = entryOf(manifestOf(output), "bad.db");
@@ -414,6 +424,109 @@ TEST(migration, inputsThatCannotBeUsedStopTheRunBeforeTheOutputFolderIsMade) {
     }
 }
 
+TEST(migration, inputsThatAreNotFilesAreNamedWithWhatIsWrong) {
+    scratchDirectory scratch;
+    const fs::path headers = scratch / "include";
+    copyHeaders(headers, {"aiRecord.h"});
+    fs::create_symlink("/dev/zero", headers / "aiRecord.h");
+    fs::create_symlink(scratch / "gone.h", headers / "xyzRecord.h");
+    fs::create_directories(headers / "fooRecord.h");
+    writeFile(headers / "Record.h", "struct x {\n};\n");
+    fs::create_directories(scratch / "folder.report");
+    migrationOptions options = sampleOptions(scratch / "out");
+    options.headerFolder = headers.string();
+    options.reportFiles.push_back((scratch / "folder.report").string());
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    const std::string h = headers.string() + "/";
+    const std::string folderReport = (scratch / "folder.report").string();
+    std::string reportLine = "  report " + folderReport;
+    reportLine += ": " + folderReport + " is not a regular file\n";
+    for (const std::string& line : std::vector<std::string>{
+             "  aiRecord.dbd, record type ai (index 1): " + h +
+                 "aiRecord.h is not a regular file\n",
+             "  header Record.h: the name holds no record type name before \"Record.h\"\n",
+             "  header fooRecord.h: " + h + "fooRecord.h is not a regular file\n",
+             "  header xyzRecord.h: " + h + "xyzRecord.h is a dangling symbolic link\n",
+             reportLine,
+         }) {
+        EXPECT_NE(result.summary.find(line), std::string::npos) << line << result.summary;
+    }
+    EXPECT_EQ(result.summary.find("flex scanner"), std::string::npos) << result.summary;
+    EXPECT_NE(result.summary.find("19 written, 0 failed, 5 not converted"), std::string::npos)
+        << result.summary;
+}
+
+TEST(migration, aRunWhoseOutputWouldBeOneOfItsInputsDoesNotStart) {
+    struct overlapCase {
+        const char* label;
+        // Sets the run up in scratch, its outputs going to scratch/out.
+        std::function<void(const fs::path& scratch, migrationOptions& options)> arrange;
+        std::string clash; // the output and the input the message names
+    };
+    const auto copyInto = [](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to);
+    };
+    const std::vector<overlapCase> cases = {
+        {"the definition file as driver.dbd",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyInto(definitionFile, scratch / "out/driver.dbd");
+             options.definitionFile = (scratch / "out/driver.dbd").string();
+         },
+         "out/driver.dbd is the input "},
+        {"a report as its own database file",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyInto(report, scratch / "out/site.db");
+             options.reportFiles = {(scratch / "out/site.db").string()};
+         },
+         "out/site.db is the input "},
+        {"a header hard linked to an output",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyHeaders(scratch / "include");
+             fs::create_directories(scratch / "out");
+             fs::create_hard_link(scratch / "include/aiRecord.h", scratch / "out/biRecord.dbd");
+             options.headerFolder = (scratch / "include").string();
+         },
+         "out/biRecord.dbd is the input "},
+        {"the definition file through a link to the manifest",
+         [&](const fs::path& scratch, migrationOptions& options) {
+             copyInto(definitionFile, scratch / "out/migration.json");
+             fs::create_symlink(scratch / "out/migration.json", scratch / "site.kymsdr");
+             options.definitionFile = (scratch / "site.kymsdr").string();
+         },
+         "out/migration.json is the input "},
+    };
+    for (const overlapCase& c : cases) {
+        scratchDirectory scratch;
+        migrationOptions options = sampleOptions(scratch / "out");
+        c.arrange(scratch.path(), options);
+        const auto before = entriesOf(scratch / "out");
+        const migrationResult result = migrate(options);
+        EXPECT_EQ(result.status, migrationNotStarted) << c.label;
+        EXPECT_NE(result.diagnostics.find(c.clash), std::string::npos)
+            << c.label << result.diagnostics;
+        EXPECT_NE(result.diagnostics.find(": the run would replace what it reads\n"),
+                  std::string::npos)
+            << c.label << result.diagnostics;
+        EXPECT_EQ(entriesOf(scratch / "out"), before) << c.label;
+    }
+}
+
+TEST(migration, anOutputThatIsALinkToAnInputIsReplacedAndTheInputKept) {
+    scratchDirectory scratch;
+    const fs::path definition = scratch / "site.kymsdr";
+    fs::copy_file(definitionFile, definition);
+    fs::create_directories(scratch / "out");
+    fs::create_symlink(definition, scratch / "out/driver.dbd");
+    migrationOptions options = sampleOptions(scratch / "out");
+    options.definitionFile = definition.string();
+    EXPECT_EQ(migrate(options).status, migrationComplete);
+    EXPECT_EQ(readFile(definition), readFile(definitionFile));
+    EXPECT_FALSE(fs::is_symlink(scratch / "out/driver.dbd"));
+}
+
 TEST(migration, namesFromTheFileNeverBecomePaths) {
     scratchDirectory scratch;
     // Headers that an unchecked name would find, one of them outside the
@@ -425,7 +538,7 @@ TEST(migration, namesFromTheFileNeverBecomePaths) {
     }
     writeFile(scratch / "escapeRecord.h", "struct x {\n};\n");
     kymsdr::fileBuilder file;
-    file.typeNames({std::nullopt, "..", ".", "../escape", "bad\x01", "caf\xC3\xA9", ""});
+    file.typeNames({std::nullopt, "..", ".", "../escape", "bad\x01", "caf\xC3\xA9", "", "caf\xE9"});
     file.summary("bad names");
     file.writeTo(scratch / "names.kymsdr");
     const fs::path output = scratch / "out";
@@ -441,17 +554,62 @@ TEST(migration, namesFromTheFileNeverBecomePaths) {
     for (const auto& [name, bytes] : entriesButTheLock(output)) {
         EXPECT_TRUE(name == manifestName || !name.ends_with("Record.dbd")) << name;
     }
-    const std::string notPrintable = "the name holds a byte that is not printable (0xC3)";
+    const std::string notUtf8 = "the name holds a byte that is not valid UTF-8 (0xE9)";
     for (const std::string& line : std::vector<std::string>{
              "  record type .. (index 1): the name is \"..\", which names a folder\n",
              "  record type . (index 2): the name is \".\", which names a folder\n",
              "  record type ../escape (index 3): the name holds a \"/\"\n",
              "  record type bad\\x01 (index 4): the name holds a control character (0x01)\n",
-             "  record type caf\\xC3\\xA9 (index 5): " + notPrintable + "\n",
+             "  caf\xC3\xA9Record.dbd, record type caf\xC3\xA9 (index 5): no header "
+             "caf\xC3\xA9Record.h in " +
+                 headers.string() + "\n",
+             "  record type caf\\xE9 (index 7): " + notUtf8 + "\n",
              "  record type \"\" (index 6): the name is empty\n",
          }) {
         EXPECT_NE(result.summary.find(line), std::string::npos) << line << result.summary;
     }
+}
+
+TEST(migration, namesInUtf8AreConvertedAndOtherBytesKeptInTheManifest) {
+    scratchDirectory scratch;
+    const std::string utf8 = (scratch / "Pumpe S\xC3\xBC"
+                                        "d.report")
+                                 .string();
+    const std::string latin1 = (scratch / "S\xFC"
+                                          "d.report")
+                                   .string();
+    fs::copy_file(report, utf8);
+    fs::copy_file(report, latin1);
+    migrationOptions options = sampleOptions(scratch / "out");
+    options.reportFiles = {utf8, latin1};
+
+    const migrationResult result = migrate(options);
+    EXPECT_EQ(result.status, migrationIncomplete);
+    EXPECT_EQ(readFile(scratch / "out" /
+                       "Pumpe S\xC3\xBC"
+                       "d.db"),
+              readFile(reportDatabase));
+    EXPECT_NE(result.summary.find("\n  Pumpe S\xC3\xBC"
+                                  "d.db\n"),
+              std::string::npos)
+        << result.summary;
+    const std::string shownLatin1 = (scratch / "S\\xFC"
+                                               "d.report")
+                                        .string();
+    EXPECT_NE(result.summary.find("  report " + shownLatin1 +
+                                  ": its database file name (\"S\\xFC"
+                                  "d\"): the name holds a "
+                                  "byte that is not valid UTF-8 (0xFC)\n"),
+              std::string::npos)
+        << result.summary;
+
+    const json manifest = manifestOf(scratch / "out");
+    EXPECT_EQ(entryOf(manifest, "Pumpe S\xC3\xBC"
+                                "d.db")["inputs"],
+              json({utf8}));
+    std::string input;
+    ASSERT_TRUE(bytesOfJsonText(manifest["notConverted"][0]["inputs"][0], input));
+    EXPECT_EQ(input, latin1);
 }
 
 TEST(migration, aStopLeavesEveryUnfinishedOutputOut) {

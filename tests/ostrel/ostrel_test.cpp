@@ -5,6 +5,7 @@
 #include "toolRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -68,6 +69,80 @@ TEST(ostrelProgram, convertsTheSampleSiteToTheSingleProgramsBytes) {
     const auto single = entriesOf(scratch / "single");
     ASSERT_EQ(single.size(), sampleOutputs().size());
     EXPECT_EQ(outputsOnly(entriesOf(scratch / "migrated")), single);
+}
+
+TEST(ostrelProgram, readsTheDefinitionFileNoFurtherThanItsHeadersAnnounce) {
+    scratchDirectory scratch;
+    // An endless stream is refused at its first header, quickly and in little memory.
+    const toolResult zeros = runToolWithin(
+        10, ostrel, {"-d", "/dev/zero", "-H", headerFolder.string(), "-o", "out"}, scratch.path());
+    EXPECT_EQ(zeros.exitStatus, 2);
+    EXPECT_TRUE(withoutLineNumbers(zeros.err).ends_with(
+        "line N: S_sdr_badMagic (32899079): dbRead: READHEADER - wrong "
+        "DBMAGIC\nostrel: the definition file /dev/zero cannot be read "
+        "(see the reader's report above)\n"))
+        << zeros.err;
+    EXPECT_LT(zeros.peakKiB, 64 * 1024);
+    EXPECT_FALSE(fs::exists(scratch / "out"));
+
+    // A real file through a pipe is read whole.
+    const fs::path fifo = scratch / "site.kymsdr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const std::string bytes = readFile(definitionFile);
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        (void)close(fd);
+    });
+    std::vector<std::string> arguments = sampleArguments(scratch / "piped");
+    arguments[1] = fifo.string();
+    const toolResult piped = runTool(ostrel, arguments, scratch.path());
+    writer.join();
+    EXPECT_EQ(piped.exitStatus, 0) << piped.out << piped.err;
+    convertWithSinglePrograms(scratch / "single");
+    EXPECT_EQ(outputsOnly(entriesOf(scratch / "piped")), entriesOf(scratch / "single"));
+}
+
+TEST(ostrelProgram, eachCommandToRepeatAConversionDoesItFromAnyFolder) {
+    scratchDirectory scratch;
+    // Paths with blanks and quotes, given relative to where ostrel runs.
+    const fs::path site = scratch / "it's a site";
+    fs::create_directories(site);
+    fs::copy_file(definitionFile, site / "my site.kymsdr");
+    copyHeaders(site / "head ers");
+    fs::copy_file(report, site / "o'neil plant.report");
+    const toolResult run =
+        runTool(ostrel,
+                {"-d", "it's a site/my site.kymsdr", "-H", "it's a site/head ers", "-o",
+                 "out put's", "it's a site/o'neil plant.report"},
+                scratch.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const fs::path output = scratch / "out put's";
+    auto migrated = outputsOnly(entriesOf(output));
+    ASSERT_TRUE(migrated.contains("o'neil plant.db"));
+
+    std::set<std::string> commands;
+    const auto manifest = nlohmann::json::parse(readFile(output / "migration.json"));
+    for (const auto& entry : manifest["outputs"]) {
+        commands.insert(entry["command"].get<std::string>());
+    }
+    ASSERT_EQ(commands.size(), 10U); // mevask's one command makes its eleven menus
+    for (const auto& [name, bytes] : migrated) {
+        fs::remove(output / name);
+    }
+    fs::create_directories(scratch / "elsewhere");
+    std::string path;
+    for (const char* tool : {DARROW_PATH, TOBRIN_PATH, MEVASK_PATH, QUERNEL_PATH, PELLUM_PATH}) {
+        path += fs::path(tool).parent_path().string() + ":";
+    }
+    for (const std::string& command : commands) {
+        const std::string script = "PATH='" + path + "'\"$PATH\"; ";
+        const toolResult repeated =
+            runTool("/bin/sh", {"-c", script + command}, scratch / "elsewhere");
+        EXPECT_EQ(repeated.exitStatus, 0) << command << repeated.err;
+    }
+    EXPECT_EQ(outputsOnly(entriesOf(output)), migrated);
+    EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
 }
 
 TEST(ostrelProgram, usageErrorsEndWithStatusTwo) {

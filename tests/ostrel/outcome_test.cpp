@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using strings = std::vector<std::string>;
@@ -41,14 +43,17 @@ TEST(outcome, eachResultGoesUnderItsJobAndTheSkippedInputsFollow) {
         std::vector<std::pair<std::string, outputStatus>> outputs;
         std::string messages;
     };
+    // Commands that repeat a conversion from any folder: absolute, quoted.
+    const std::string here = std::filesystem::current_path().string();
     const std::vector<expected> wanted = {
         {"quernel",
-         "quernel bad\\x01 inc/bad\\x01Record.h site.kymsdr",
+         "cd '" + here + "/out' && quernel 'bad\x01' '" + here + "/inc/bad\x01Record.h' '" + here +
+             "/site.kymsdr'",
          {"site.kymsdr", "inc/bad\x01Record.h"},
          {{"bad\x01Record.dbd", outputStatus::written}},
          "field x not found\n"},
         {"pellum",
-         "pellum site < r/site.report",
+         "cd '" + here + "/out' && pellum 'site' < '" + here + "/r/site.report' > 'site.db'",
          {"r/site.report"},
          {{"site.db", outputStatus::failed}},
          "Error line 0 : TITLE\n"},

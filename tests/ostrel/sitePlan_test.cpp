@@ -23,8 +23,9 @@ std::string skipReason(const sitePlan& plan, const std::string& subject) {
 }
 
 TEST(sitePlan, oneRunPerTableCommonFieldsRecordTypeWithHeaderAndReport) {
-    const sitePlan plan = planSite(inputs, {nullptr, "ai", "calc"},
-                                   {"README", "aiRecord.h", "calcRecord.h", "dbCommon.h"}, {5, 7});
+    const sitePlan plan = planSite(
+        inputs, {nullptr, "ai", "calc"},
+        {.headers = {"README", "aiRecord.h", "calcRecord.h", "dbCommon.h"}, .reportSizes = {5, 7}});
     std::vector<strings> commands;
     for (const conversionJob& job : plan.jobs) {
         commands.push_back(commandOf(job));
@@ -57,7 +58,7 @@ TEST(sitePlan, oneRunPerTableCommonFieldsRecordTypeWithHeaderAndReport) {
 TEST(sitePlan, whatCannotBeConvertedIsListedWithItsReason) {
     const sitePlan plan = planSite({"site.kymsdr", "inc", {"r/.."}},
                                    {nullptr, "ai", "bo", "ai", "dbCommon", "x/y", ""},
-                                   {"aiRecord.h", "dbCommonRecord.h", "fooRecord.h"}, {});
+                                   {.headers = {"aiRecord.h", "dbCommonRecord.h", "fooRecord.h"}});
     EXPECT_EQ(skipReason(plan, "the common fields"), "dbCommon.dbd: no header dbCommon.h in inc");
     EXPECT_EQ(skipReason(plan, "record type bo (index 2)"),
               "boRecord.dbd: no header boRecord.h in inc");

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -28,6 +29,28 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, wholeFi
     if (std::ferror(stream.get()) != 0) {
         error = {false, lastError()};
         return false;
+    }
+    return true;
+}
+
+bool readDefinitionFile(const std::string& path, std::vector<uint8_t>& bytes, dbCopyLimit limit,
+                        wholeFileError& error, int64_t* fileSize) {
+    const inputFile stream(std::fopen(path.c_str(), "rb"));
+    if (!stream) {
+        error = {true, lastError()};
+        return false;
+    }
+    const bool ended = dbReadFileBytes(stream.get(), bytes, limit) != 0;
+    if (ended && std::ferror(stream.get()) != 0) {
+        error = {false, lastError()};
+        return false;
+    }
+    if (fileSize != nullptr) {
+        *fileSize = static_cast<int64_t>(bytes.size());
+        struct stat status = {};
+        if (ended && ::fstat(fileno(stream.get()), &status) == 0 && S_ISREG(status.st_mode)) {
+            *fileSize = static_cast<int64_t>(status.st_size);
+        }
     }
     return true;
 }

@@ -11,10 +11,17 @@ struct toolResult {
     int exitStatus = -1; // as the shell sees it: 0..255, or 128 + the signal that ended it
     std::string out;     // standard output
     std::string err;     // standard error
+    long peakKiB = 0;    // the most memory it held resident, in KiB (ru_maxrss)
 };
 
 toolResult runTool(const std::string& program, const std::vector<std::string>& arguments,
                    const std::filesystem::path& directory, const std::string& input = "");
+
+// runTool for a program that might never end by itself: SIGALRM ends it after
+// `seconds` (its status is then 128 + SIGALRM).
+toolResult runToolWithin(unsigned seconds, const std::string& program,
+                         const std::vector<std::string>& arguments,
+                         const std::filesystem::path& directory);
 
 // A fresh empty directory, removed with its contents when the object goes.
 class scratchDirectory {

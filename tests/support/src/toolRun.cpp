@@ -5,13 +5,17 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-toolResult runTool(const std::string& program, const std::vector<std::string>& arguments,
-                   const fs::path& directory, const std::string& input) {
+namespace {
+
+toolResult runWithAlarm(unsigned seconds, const std::string& program,
+                        const std::vector<std::string>& arguments, const fs::path& directory,
+                        const std::string& input) {
     const fs::path outPath = directory / ".stdout";
     const fs::path errPath = directory / ".stderr";
     const fs::path inPath = directory / ".stdin";
@@ -35,13 +39,16 @@ toolResult runTool(const std::string& program, const std::vector<std::string>& a
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
+        (void)alarm(seconds); // kept across exec; 0 sets none
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     toolResult result;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child) {
+    struct rusage usage = {};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
         result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.peakKiB = usage.ru_maxrss;
     }
     result.out = readFile(outPath);
     result.err = readFile(errPath);
@@ -49,6 +56,18 @@ toolResult runTool(const std::string& program, const std::vector<std::string>& a
     fs::remove(errPath);
     fs::remove(inPath);
     return result;
+}
+
+} // namespace
+
+toolResult runTool(const std::string& program, const std::vector<std::string>& arguments,
+                   const fs::path& directory, const std::string& input) {
+    return runWithAlarm(0, program, arguments, directory, input);
+}
+
+toolResult runToolWithin(unsigned seconds, const std::string& program,
+                         const std::vector<std::string>& arguments, const fs::path& directory) {
+    return runWithAlarm(seconds, program, arguments, directory, "");
 }
 
 scratchDirectory::scratchDirectory() {
