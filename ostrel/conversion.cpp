@@ -60,7 +60,7 @@ std::optional<verify::verification> verifyStaged(const conversionRun& run, const
         job, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
         note);
     if (!note.empty()) {
-        result.messages += name + " " + note + "\n";
+        result.messages.append(name).append(" ").append(note).append("\n");
     }
     return found;
 }

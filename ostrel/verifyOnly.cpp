@@ -50,7 +50,7 @@ jobResult verifyJob(const sitePlan& plan, size_t index, const fs::path& folder,
             job, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
             note);
         if (!note.empty()) {
-            result.messages += name + " " + note + "\n";
+            result.messages.append(name).append(" ").append(note).append("\n");
         }
         result.outputs[i] = outputStatus::written;
     }

@@ -52,7 +52,7 @@ struct migratedSample {
     }
 
     void edit(const std::string& name,
-              const std::function<std::string(std::string)>& change) const {
+              const std::function<std::string(const std::string&)>& change) const {
         writeFile(out / name, change(readFile(out / name)));
     }
 };
@@ -108,38 +108,40 @@ const folderChange folderChanges[] = {
     {"oneByteChanged",
      [](const migratedSample& s) {
          s.edit("menuScan.dbd",
-                [](std::string t) { return replaced(t, "\"1 second\"", "\"2 second\""); });
+                [](const std::string& t) { return replaced(t, "\"1 second\"", "\"2 second\""); });
      },
      "Differs from its source (1):\n  menuScan.dbd\n",
      "text: source \"1 second\", file \"2 second\""},
     {"cutShort",
      [](const migratedSample& s) {
          s.edit("aiRecord.dbd",
-                [](std::string t) { return t.substr(0, t.find("initial(\"10\")")); });
+                [](const std::string& t) { return t.substr(0, t.find("initial(\"10\")")); });
      },
      "Differs from its source (1):\n  aiRecord.dbd\n", "reading the file back"},
     {"recordMissing",
      [](const migratedSample& s) {
-         s.edit("site.db",
-                [](std::string t) { return withoutLines(t, "record(ai,\"tank1:temp\")", "\t}"); });
+         s.edit("site.db", [](const std::string& t) {
+             return withoutLines(t, "record(ai,\"tank1:temp\")", "\t}");
+         });
      },
      "Differs from its source (1):\n  site.db\n", "record \"tank1:temp\""},
     {"fieldMissing",
      [](const migratedSample& s) {
          s.edit("site.db",
-                [](std::string t) { return withoutLines(t, "field(EGU,\"cm\")", "cm"); });
+                [](const std::string& t) { return withoutLines(t, "field(EGU,\"cm\")", "cm"); });
      },
      "Differs from its source (1):\n  site.db\n", "field EGU"},
     {"defaultChanged",
      [](const migratedSample& s) {
-         s.edit("aiRecord.dbd",
-                [](std::string t) { return replaced(t, "initial(\"10\")", "initial(\"11\")"); });
+         s.edit("aiRecord.dbd", [](const std::string& t) {
+             return replaced(t, "initial(\"10\")", "initial(\"11\")");
+         });
      },
      "Differs from its source (1):\n  aiRecord.dbd\n",
      "initial: source 10 (bits 0x4024000000000000), file \"11\""},
     {"choiceAddedByHand",
      [](const migratedSample& s) {
-         s.edit("menuYesNo.dbd", [](std::string t) {
+         s.edit("menuYesNo.dbd", [](const std::string& t) {
              return replaced(t, "}", "\tchoice(menuYesNoMAYBE,\"MAYBE\")\n}");
          });
      },
