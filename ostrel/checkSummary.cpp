@@ -1,6 +1,7 @@
 #include "checkSummary.h"
 
 #include "fileNames.h"
+#include "summary.h"
 
 #include <functional>
 #include <vector>
@@ -57,6 +58,7 @@ void writeCheckSummary(FILE* stream, const siteOutcome& outcome,
                 break;
             case outputStatus::failed:
             case outputStatus::interrupted:
+            case outputStatus::missing:
                 fail.push_back(name + " from " + conversion.subject + "\n" +
                                (failedShown ? "" : indented(conversion.messages)));
                 failedShown = true;
@@ -66,6 +68,7 @@ void writeCheckSummary(FILE* stream, const siteOutcome& outcome,
     }
     writeList(stream, "Would write", write);
     writeList(stream, "Would replace", replace);
+    (void)writeDifferences(stream, outcome, "Would differ from its source");
     writeList(stream, "Would fail", fail);
     writeList(stream, "Would not convert", notConverted);
     std::vector<std::string> leave;

@@ -1,6 +1,7 @@
 #include "conversion.h"
 
 #include "toolCalls.h"
+#include "wholeFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -39,6 +40,29 @@ int convertReport(const conversionRun& run, const conversionJob& job, const fs::
         status = 1;
     }
     return status;
+}
+
+// Reads the staged output back and compares it with its sources; nothing
+// when it was not written or is not verified.
+std::optional<verify::verification> verifyStaged(const conversionRun& run, const conversionJob& job,
+                                                 const fs::path& staged, const std::string& name,
+                                                 jobResult& result) {
+    if (run.verifier == nullptr || result.status != 0 || run.stop.load()) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    wholeFileError error;
+    if (!readWholeFile(staged.string(), bytes, error)) {
+        return std::nullopt; // not written: publishing says so
+    }
+    std::string note;
+    std::optional<verify::verification> found = run.verifier->check(
+        job, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        note);
+    if (!note.empty()) {
+        result.messages.append(name).append(" ").append(note).append("\n");
+    }
+    return found;
 }
 
 // Moves a complete output into place; a run that failed leaves every
@@ -114,8 +138,15 @@ void convert(const conversionRun& run, size_t index, const beforeToolHook& befor
         result.status = runDefinitionTool(job.tool, job.arguments, run.definitionBytes,
                                           folder.string(), result.messages);
     }
+    result.checks.resize(job.outputs.size());
     for (size_t i = 0; i < job.outputs.size(); ++i) {
-        result.outputs[i] = publishOutput(run, result, folder / job.outputs[i], job.outputs[i]);
+        const fs::path staged = folder / job.outputs[i];
+        std::optional<verify::verification> check =
+            verifyStaged(run, job, staged, job.outputs[i], result);
+        result.outputs[i] = publishOutput(run, result, staged, job.outputs[i]);
+        if (result.outputs[i] == outputStatus::written) {
+            result.checks[i] = std::move(check);
+        }
     }
     std::error_code ignored; // whatever is left goes with the staging folder
     fs::remove_all(folder, ignored);

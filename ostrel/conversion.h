@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outcome.h"
+#include "outputVerifier.h"
 #include "sitePlan.h"
 #include "staging.h"
 
@@ -21,6 +22,9 @@ struct conversionRun {
     // Set (by a signal) to stop: no further conversion starts and a report
     // being converted ends early.
     const std::atomic<bool>& stop;
+    // Reads each output back before it is moved into place; null: no
+    // output is verified.
+    const outputVerifier* verifier = nullptr;
 };
 
 // Called in the conversion's thread just before its tool runs, with the
@@ -29,7 +33,9 @@ struct conversionRun {
 using beforeToolHook =
     std::function<void(const conversionJob& job, const std::filesystem::path& folder)>;
 
-// Runs the plan's job at `index`. Never throws: a conversion that throws
+// Runs the plan's job at `index`, verifying each output written before it is
+// moved into place: one that differs from its source is still published,
+// exactly as the tool wrote it, with what differs. Never throws: a conversion that throws
 // (memory exhausted, say) fails alone, with its outputs left out, and the
 // other conversions, the summary and the manifest go on.
 jobResult runConversion(const conversionRun& run, size_t index,

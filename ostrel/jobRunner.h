@@ -5,10 +5,13 @@
 #pragma once
 
 #include "outcome.h"
+#include "progressLine.h"
+#include "sitePlan.h"
 
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 // A job that has finished, with what it did.
 struct finishedJob {
@@ -28,3 +31,7 @@ class jobRunner {
     // when none has finished by then.
     virtual std::optional<finishedJob> wait(std::chrono::milliseconds patience) = 0;
 };
+
+// Runs every job of the plan through the runner, the biggest first, and
+// returns what each did, by job index; `progress` is shown as they finish.
+std::vector<jobResult> runJobs(const sitePlan& plan, jobRunner& runner, progressLine& progress);

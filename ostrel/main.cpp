@@ -62,9 +62,9 @@ void catchStopSignals() {
 
 constexpr const char* exitStatuses = R"(Exit status:
   0  every output was converted and is in place
-  1  some conversion failed or was not converted (listed in the summary);
-     every other output is complete. Also when the summary or the manifest
-     cannot be written
+  1  some conversion failed or was not converted, or an output differs from
+     its source (listed in the summary); every other output is complete.
+     Also when the summary or the manifest cannot be written
   2  the run could not start: a usage error, a definition file that cannot
      be read or that the reader refuses, a header folder that cannot be
      read, two reports that would write the same file, an output that
@@ -73,7 +73,10 @@ constexpr const char* exitStatuses = R"(Exit status:
 Interrupted (SIGINT, SIGTERM, SIGHUP), the run starts no further conversion,
 lets a report being converted stop at its next write, leaves every
 unfinished output out, writes the summary and the manifest, and ends by the
-signal.)";
+signal.
+With --verify-only: 0 when every output of the site is in the folder and
+verified, 1 when one is missing, differs from its source, cannot be read or
+is left from an input no longer converted, 2 when the run could not start.)";
 
 } // namespace
 
@@ -110,6 +113,21 @@ int runProgram(int argc, char** argv) {
     app.add_flag("--check", options.checkOnly,
                  "Write and make nothing: run the conversions in a temporary folder and say what "
                  "a run would write, replace, fail, not convert, leave or remove, and its status");
+    bool noVerify = false;
+    CLI::Option* noVerifyFlag = app.add_flag(
+        "--no-verify", noVerify,
+        "Do not read each output back and compare it with its sources before it is put in place");
+    CLI::Option* verifyOnlyFlag =
+        app.add_flag("--verify-only", options.verifyOnly,
+                     "Convert nothing and write nothing in the output folder: verify the outputs "
+                     "it holds against the inputs");
+    app.add_option("--manifest", options.manifestFile,
+                   "With --verify-only: write the manifest of the verification to FILE")
+        ->type_name("FILE")
+        ->needs(verifyOnlyFlag);
+    verifyOnlyFlag->excludes(noVerifyFlag);
+    verifyOnlyFlag->excludes("--check");
+    verifyOnlyFlag->excludes("--prune");
     app.add_option("reports", options.reportFiles,
                    "Short-form reports; each gives <name>.db, the name being the report's file "
                    "name without its last extension")
@@ -131,6 +149,7 @@ int runProgram(int argc, char** argv) {
     catchStopSignals();
     options.stop = &stopRequested;
     options.showProgress = ::isatty(STDERR_FILENO) != 0;
+    options.verify = !noVerify;
     const int status = runMigration(options, stdout, stderr);
     if (stopSignal != 0) {
         (void)std::signal(stopSignal, SIG_DFL);

@@ -47,6 +47,26 @@ json outputDigestOf(const siteOutcome& outcome, const outputEntry& output) {
                : json(nullptr);
 }
 
+// Whether the output was verified: null when it was not, else its
+// differences from its source, in the order found.
+void addVerification(json& entry, const outputEntry& output) {
+    if (!output.check) {
+        entry["verified"] = nullptr;
+        entry["differences"] = json::array();
+        return;
+    }
+    entry["verified"] = output.check->verified();
+    json differences = json::array();
+    for (const verify::difference& found : output.check->differences) {
+        differences.push_back({{"file", textOf(found.file)},
+                               {"line", found.line},
+                               {"item", textOf(found.item)},
+                               {"source", textOf(found.source)},
+                               {"written", textOf(found.written)}});
+    }
+    entry["differences"] = std::move(differences);
+}
+
 json messageLines(const std::string& messages) {
     json lines = json::array();
     size_t start = 0;
@@ -72,6 +92,9 @@ std::string manifestText(const siteOutcome& outcome) {
     manifest["complete"] = exitStatusOf(outcome) == migrationComplete;
     manifest["interrupted"] = outcome.interrupted;
     manifest["summaryWritten"] = outcome.summaryWritten;
+    manifest["verifying"] = outcome.verifying;
+    manifest["verifyOnly"] = outcome.verifyOnly;
+    manifest["withoutLock"] = outcome.withoutLock;
     json problems = json::array();
     for (const std::string& problem : outcome.problems) {
         problems.push_back(textOf(problem));
@@ -84,7 +107,10 @@ std::string manifestText(const siteOutcome& outcome) {
         for (const outputEntry& output : conversion.outputs) {
             json entry;
             entry["file"] = textOf(output.file);
-            entry["status"] = statusName(output.status);
+            // Verifying only, an output found in the folder was not written now.
+            entry["status"] = outcome.verifyOnly && output.status == outputStatus::written
+                                  ? "present"
+                                  : statusName(output.status);
             if (conversion.tool.empty()) {
                 entry["subject"] = textOf(conversion.subject);
             } else {
@@ -94,6 +120,7 @@ std::string manifestText(const siteOutcome& outcome) {
             entry["inputs"] = pathList(conversion.inputs);
             entry["messages"] = messages;
             entry["sha256"] = outputDigestOf(outcome, output);
+            addVerification(entry, output);
             outputs.push_back(std::move(entry));
         }
         if (conversion.outputs.empty()) {
@@ -128,10 +155,9 @@ std::string manifestText(const siteOutcome& outcome) {
     return manifest.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-bool writeManifest(const stagingArea& staging, const siteOutcome& outcome, std::string& error) {
+bool writeManifestFile(const std::string& path, const siteOutcome& outcome, std::string& error) {
     const std::string text = manifestText(outcome);
-    const std::filesystem::path staged = staging.folder() / manifestName;
-    FILE* stream = std::fopen(staged.c_str(), "w");
+    FILE* stream = std::fopen(path.c_str(), "w");
     if (stream == nullptr) {
         error = std::generic_category().message(errno);
         return false;
@@ -142,5 +168,11 @@ bool writeManifest(const stagingArea& staging, const siteOutcome& outcome, std::
         error = std::generic_category().message(written ? errno : writeErrno);
         return false;
     }
-    return staging.publish(staged, manifestName, error);
+    return true;
+}
+
+bool writeManifest(const stagingArea& staging, const siteOutcome& outcome, std::string& error) {
+    const std::filesystem::path staged = staging.folder() / manifestName;
+    return writeManifestFile(staged.string(), outcome, error) &&
+           staging.publish(staged, manifestName, error);
 }

@@ -1,19 +1,18 @@
 #include "migration.h"
 
 #include "checkSummary.h"
-#include "dbHandles.h"
-#include "dbToolInput.h"
 #include "fileDigests.h"
 #include "extractorRefusals.h"
 #include "manifest.h"
 #include "progressLine.h"
 #include "runLock.h"
 #include "siteListing.h"
+#include "siteStart.h"
 #include "staging.h"
 #include "staleOutputs.h"
 #include "summary.h"
 #include "threadPool.h"
-#include "toolIo.h"
+#include "verifyOnly.h"
 #include "wholeFile.h"
 
 #include <algorithm>
@@ -29,43 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// How long the progress line may go without a redraw.
-constexpr std::chrono::milliseconds progressInterval{200};
-
-// Loads the definition file's bytes into a root of our own, for its record
-// type names. The reader's reports go to `diagnostics`.
-ownedRoot loadRoot(const std::vector<uint8_t>& bytes, FILE* diagnostics) {
-    const errStreamScope reports(diagnostics);
-    int32_t status = 0;
-    return readDefinitionBytes(bytes, status);
-}
-
-// Runs every job of the plan through the runner and returns what each did,
-// by job index.
-std::vector<jobResult> runJobs(const sitePlan& plan, jobRunner& runner, progressLine& progress) {
-    // Big reports first, so that the last thread to finish is not the one
-    // that took the biggest job last.
-    std::vector<size_t> order(plan.jobs.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&plan](size_t left, size_t right) {
-        return plan.jobs[left].cost > plan.jobs[right].cost;
-    });
-    std::vector<jobResult> results(plan.jobs.size());
-    size_t started = 0;
-    size_t done = 0;
-    while (done < order.size()) {
-        while (started < order.size() && runner.canStartMore()) {
-            runner.start(order[started++]);
-        }
-        if (std::optional<finishedJob> finished = runner.wait(progressInterval)) {
-            results.at(finished->index) = std::move(finished->result);
-            ++done;
-        }
-        progress.show(done);
-    }
-    return results;
-}
 
 // Why a run could not make or write in the output folder, found without
 // making anything; empty when it could.
@@ -130,32 +92,17 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
         return migrationNotStarted;
     };
 
-    std::vector<uint8_t> definitionBytes;
-    wholeFileError readError;
-    if (!readDefinitionFile(options.definitionFile, definitionBytes, dbCopyAsReader, readError)) {
-        return cannotStart("cannot read the definition file " + options.definitionFile + ": " +
-                           readError.reason);
-    }
-    const ownedRoot root = loadRoot(definitionBytes, diagnostics);
-    if (root == nullptr) {
-        return cannotStart("the definition file " + options.definitionFile +
-                           " cannot be read (see the reader's report above)");
-    }
-    std::string error;
-    siteListing listing;
-    if (!listHeaders(options.headerFolder, listing, error)) {
-        return cannotStart("cannot read the header folder " + options.headerFolder + ": " + error);
-    }
-    if (const std::string clash = findReportClash(options.reportFiles); !clash.empty()) {
-        return cannotStart(clash);
-    }
-    std::vector<const char*> typeNames;
-    if (root->recType) {
-        typeNames = root->recType->names;
-    }
     const siteInputs inputs{options.definitionFile, options.headerFolder, options.reportFiles};
-    listReports(options.reportFiles, listing);
-    const sitePlan plan = planSite(inputs, typeNames, listing);
+    startedSite site;
+    std::string error;
+    if (!startSite(inputs, site, error, diagnostics)) {
+        return cannotStart(error);
+    }
+    if (options.verifyOnly) {
+        return verifyOutputFolder(options, site, summary, diagnostics);
+    }
+    const sitePlan& plan = site.plan;
+    const std::vector<uint8_t>& definitionBytes = site.definitionBytes;
     if (const std::string clash =
             findOutputOverInput(plan, options.definitionFile, options.outputFolder);
         !clash.empty()) {
@@ -200,6 +147,7 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
 
     // What the earlier run wrote, read before its manifest goes.
     std::string earlierManifest;
+    wholeFileError readError;
     if (std::vector<uint8_t> bytes;
         readWholeFile((fs::path(options.outputFolder) / manifestName).string(), bytes, readError)) {
         earlierManifest.assign(bytes.begin(), bytes.end());
@@ -214,8 +162,10 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     }
 
     const std::atomic<bool> neverStop{false};
+    const outputVerifier verifier(definitionBytes);
     const conversionRun run{plan, definitionBytes, *staging,
-                            options.stop != nullptr ? *options.stop : neverStop};
+                            options.stop != nullptr ? *options.stop : neverStop,
+                            options.verify ? &verifier : nullptr};
     std::vector<jobResult> results;
     {
         // The runner goes before the staging folder that its jobs write in.
@@ -229,11 +179,12 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
 
     siteOutcome outcome = outcomeOf(inputs, options.outputFolder, plan, results, run.stop.load());
     for (const extractorRefusal& extractor :
-         extractorRefusals(*root, options.definitionFile.c_str())) {
+         extractorRefusals(*site.root, options.definitionFile.c_str())) {
         const auto& reasons = extractor.refusal.reasons;
         outcome.definitionLacks.insert(outcome.definitionLacks.end(), reasons.begin(),
                                        reasons.end());
     }
+    outcome.verifying = options.verify;
     std::set<std::string> tried;
     for (const conversionOutcome& conversion : outcome.conversions) {
         for (const outputEntry& output : conversion.outputs) {

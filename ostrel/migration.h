@@ -27,6 +27,14 @@ struct migrationOptions {
     // A dry run: the conversions run in a temporary folder, and the summary
     // says what a run would do; nothing is made or changed in the output folder.
     bool checkOnly = false;
+    // Each output is read back and compared with its sources before it is
+    // moved into place (outputVerifier.h).
+    bool verify = true;
+    // Nothing converted, nothing written in the output folder: the outputs
+    // it holds are verified against the inputs (verifyOnly.h).
+    bool verifyOnly = false;
+    // Verifying only: where the manifest goes; empty for none.
+    std::string manifestFile;
     // Set (by a signal) to stop: no further conversion starts and a report
     // being converted ends early; nothing unfinished is moved into place.
     const std::atomic<bool>* stop = nullptr;

@@ -57,6 +57,8 @@ const char* statusName(outputStatus status) {
         return "skipped";
     case outputStatus::interrupted:
         return "interrupted";
+    case outputStatus::missing:
+        return "missing";
     }
     return "?";
 }
@@ -76,10 +78,12 @@ siteOutcome outcomeOf(const siteInputs& inputs, const std::string& outputFolder,
         conversion.subject = commandLineOf(job, outputFolder);
         conversion.inputs = job.inputs;
         const std::vector<outputStatus>& statuses = results[i].outputs;
+        const auto& checks = results[i].checks;
         for (size_t o = 0; o < job.outputs.size(); ++o) {
             // An output its runner says nothing of did not come.
-            conversion.outputs.push_back(
-                {job.outputs[o], o < statuses.size() ? statuses[o] : outputStatus::failed});
+            conversion.outputs.push_back({job.outputs[o],
+                                          o < statuses.size() ? statuses[o] : outputStatus::failed,
+                                          o < checks.size() ? checks[o] : std::nullopt});
         }
         conversion.messages = results[i].messages;
         outcome.conversions.push_back(std::move(conversion));
@@ -110,9 +114,24 @@ outputStatus worstStatus(const conversionOutcome& conversion) {
     return worst;
 }
 
+bool differsFromSource(const outputEntry& output) {
+    return output.check && !output.check->verified();
+}
+
 int exitStatusOf(const siteOutcome& outcome) {
     for (const conversionOutcome& conversion : outcome.conversions) {
-        if (worstStatus(conversion) != outputStatus::written) {
+        for (const outputEntry& output : conversion.outputs) {
+            const bool faithful = output.status == outputStatus::written &&
+                                  !differsFromSource(output) &&
+                                  (output.check || !outcome.verifyOnly);
+            // Verifying only, an input that is not converted counts only
+            // where the folder holds a file of its output's name.
+            const bool leftover = output.status != outputStatus::skipped || output.check;
+            if (!faithful && (!outcome.verifyOnly || leftover)) {
+                return migrationIncomplete;
+            }
+        }
+        if (conversion.outputs.empty() && !outcome.verifyOnly) {
             return migrationIncomplete;
         }
     }

@@ -3,16 +3,19 @@
 #pragma once
 
 #include "sitePlan.h"
+#include "verification.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 enum class outputStatus {
-    written,    // complete, in place
-    failed,     // its conversion failed; an existing file of that name is unchanged
-    skipped,    // not converted, for the reason given
-    interrupted // not converted: the run was interrupted first
+    written,     // complete, in place
+    failed,      // its conversion failed; an existing file of that name is unchanged
+    skipped,     // not converted, for the reason given
+    interrupted, // not converted: the run was interrupted first
+    missing      // verifying only: the output folder does not hold it
 };
 
 const char* statusName(outputStatus status);
@@ -22,11 +25,15 @@ struct jobResult {
     int status = -1;                   // the tool's exit status
     std::string messages;              // what the tool printed, and why an output is missing
     std::vector<outputStatus> outputs; // by output of the job
+    // By output of the job: what reading it back found; nothing for an
+    // output not verified. Empty when none was.
+    std::vector<std::optional<verify::verification>> checks{};
 };
 
 struct outputEntry {
     std::string file;                            // name in the output folder; empty for none
     outputStatus status = outputStatus::skipped; // what became of it
+    std::optional<verify::verification> check{}; // read back; nothing when not verified
 };
 
 // An input file of the run with its digest.
@@ -73,6 +80,10 @@ struct siteOutcome {
     // Why darrow, tobrin or mevask refuse the definition file, in their words;
     // what does not need it (the reports) is converted all the same.
     std::vector<std::string> definitionLacks;
+    bool verifying = true;             // outputs are read back and compared with their sources
+    bool verifyOnly = false;           // nothing converted: the folder's outputs checked
+    // Verifying only: the lock could not be taken as the folder is read-only.
+    bool withoutLock = false;
 };
 
 // Exit statuses of the migration program.
@@ -90,6 +101,11 @@ siteOutcome outcomeOf(const siteInputs& inputs, const std::string& outputFolder,
 // outputs, skipped for an input that gives none.
 outputStatus worstStatus(const conversionOutcome& conversion);
 
-// 0 when every conversion wrote all its outputs and nothing else went wrong,
-// else 1.
+// Whether an output was verified and differs from its source.
+bool differsFromSource(const outputEntry& output);
+
+// 0 when every conversion wrote all its outputs, none of which differs from
+// its source, and nothing else went wrong, else 1. Verifying only: 0 when
+// every output is present and verified, and no input that is not converted
+// left a file of its output's name.
 int exitStatusOf(const siteOutcome& outcome);

@@ -87,6 +87,31 @@ std::unique_ptr<runLock> runLock::take(const fs::path& outputFolder, std::string
     return std::make_unique<runLock>(madeByTake{}, fd);
 }
 
+std::unique_ptr<runLock> runLock::share(const fs::path& outputFolder, std::string& error,
+                                        bool& readOnly) {
+    readOnly = false;
+    const fs::path path = outputFolder / lockName;
+    // Made when missing, so that a run starting to write while this one
+    // reads finds the lock taken.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        readOnly = true;
+        return nullptr;
+    }
+    for (int attempt = 1;; ++attempt) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            return std::make_unique<runLock>(madeByTake{}, fd);
+        }
+        if (errno != EWOULDBLOCK || attempt == lockAttempts) {
+            error = errno == EWOULDBLOCK ? heldBy(fd, outputFolder)
+                                         : "cannot lock " + path.string() + ": " + lastError();
+            (void)::close(fd);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(betweenAttempts);
+    }
+}
+
 runLock::~runLock() {
     (void)::close(fd_); // releases the lock; the holder's name stays, out of date
 }

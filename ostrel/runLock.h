@@ -20,6 +20,13 @@ class runLock {
     // when another run holds it or the file cannot be made.
     static std::unique_ptr<runLock> take(const std::filesystem::path& outputFolder,
                                          std::string& error);
+    // Takes the lock of `outputFolder` shared, as a run that only reads the
+    // folder: such runs hold it together, and none while a run writes. Null
+    // with the reason in `error` when a writing run holds it; null with
+    // `readOnly` set, and nothing in `error`, when the lock file can be
+    // neither opened nor made (a read-only folder): reading goes on without.
+    static std::unique_ptr<runLock> share(const std::filesystem::path& outputFolder,
+                                          std::string& error, bool& readOnly);
     // Releases the lock; the file stays.
     ~runLock();
     runLock(const runLock&) = delete;

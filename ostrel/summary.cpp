@@ -115,6 +115,33 @@ void writeStale(FILE* stream, const siteOutcome& outcome) {
 
 } // namespace
 
+size_t writeDifferences(FILE* stream, const siteOutcome& outcome, const char* title) {
+    size_t count = 0;
+    for (const conversionOutcome& conversion : outcome.conversions) {
+        for (const outputEntry& output : conversion.outputs) {
+            count += differsFromSource(output) ? 1 : 0;
+        }
+    }
+    if (count == 0) {
+        return 0;
+    }
+    (void)std::fprintf(stream, "%s (%zu):\n", title, count);
+    for (const conversionOutcome& conversion : outcome.conversions) {
+        for (const outputEntry& output : conversion.outputs) {
+            if (!differsFromSource(output)) {
+                continue;
+            }
+            (void)std::fprintf(stream, "  %s\n", printableName(output.file).c_str());
+            std::string lines;
+            for (const verify::difference& found : output.check->differences) {
+                lines += verify::differenceText(found) + '\n';
+            }
+            writeMessages(stream, lines);
+        }
+    }
+    return count;
+}
+
 void writeSummary(FILE* stream, const siteOutcome& outcome) {
     // First, since it explains the failures below it.
     if (!outcome.definitionLacks.empty()) {
@@ -125,6 +152,7 @@ void writeSummary(FILE* stream, const siteOutcome& outcome) {
         }
     }
     const size_t written = writeSection(stream, outcome, outputStatus::written, "Written");
+    const size_t differing = writeDifferences(stream, outcome, "Differs from its source");
     const size_t failed = writeSection(stream, outcome, outputStatus::failed, "Failed");
     const size_t skipped = writeSection(stream, outcome, outputStatus::skipped, "Not converted");
     const size_t interrupted = writeSection(stream, outcome, outputStatus::interrupted,
@@ -132,6 +160,12 @@ void writeSummary(FILE* stream, const siteOutcome& outcome) {
     writeStale(stream, outcome);
     (void)std::fprintf(stream, "%zu written, %zu failed, %zu not converted", written, failed,
                        skipped + interrupted);
+    if (differing != 0) {
+        (void)std::fprintf(stream, "; %zu differing from its source", differing);
+    }
+    if (!outcome.verifying) {
+        (void)std::fputs("; not verified", stream);
+    }
     if (outcome.interrupted) {
         (void)std::fputs("; interrupted", stream);
     }

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+// The section of the outputs verified that differ from their sources, each
+// with its differences indented under it; the number of them.
+size_t writeDifferences(FILE* stream, const siteOutcome& outcome, const char* title);
+
 // Writes the summary; the caller checks the stream for a failed write.
 void writeSummary(FILE* stream, const siteOutcome& outcome);
 

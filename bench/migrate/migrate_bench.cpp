@@ -1,5 +1,7 @@
 // The migration program on a generated site, timed next to the single
-// programs run one after the other on the same site, in the same run:
+// programs run one after the other on the same site, in the same run, with
+// and without its verification of every output; then the two readers that
+// verification runs over a database file and its report, on their own:
 //
 //   migrate_bench [--types N] [--reports N] [--report-mb N] [--runs N] [--work FOLDER]
 //
@@ -8,6 +10,9 @@
 // fresh output folder and prints the best and the median; checks that every
 // way wrote the same bytes.
 #include "benchSite.h"
+
+#include "dbAsciiReader.h"
+#include "reportSource.h"
 
 #include <algorithm>
 #include <chrono>
@@ -121,7 +126,7 @@ bool singlePrograms(const site& site, const fs::path& output) {
     return good;
 }
 
-bool migration(const site& site, const fs::path& output, unsigned threads) {
+bool migration(const site& site, const fs::path& output, unsigned threads, bool verify) {
     std::vector<std::string> arguments = {OSTREL_PATH,
                                           "--definition",
                                           site.definition.string(),
@@ -131,6 +136,9 @@ bool migration(const site& site, const fs::path& output, unsigned threads) {
                                           output.string(),
                                           "--jobs",
                                           std::to_string(threads)};
+    if (!verify) {
+        arguments.emplace_back("--no-verify");
+    }
     for (const fs::path& report : site.reports) {
         arguments.push_back(report.string());
     }
@@ -141,7 +149,7 @@ std::map<std::string, std::string> outputsIn(const fs::path& folder) {
     std::map<std::string, std::string> outputs;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name != "migration.json") {
+        if (name != "migration.json" && name != ".ostrel-lock") {
             std::ifstream file(entry.path(), std::ios::binary);
             std::ostringstream bytes;
             bytes << file.rdbuf();
@@ -204,6 +212,31 @@ bool parseOptions(int argc, char** argv, benchOptions& options) {
            options.reportMegabytes > 0 && options.runs > 0;
 }
 
+std::string fileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The best throughput of `read` over `text` in `runs` runs, in MB/s.
+template <typename Read> double throughput(const std::string& text, int runs, Read read) {
+    double best = 0;
+    for (int attempt = 0; attempt < runs; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        read(text);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, static_cast<double>(text.size()) / 1e6 / seconds);
+    }
+    return best;
+}
+
+// The share of `with` that `without` does not take, in percent.
+double addedPercent(const timing& without, const timing& with) {
+    return 100.0 * (with.median - without.median) / without.median;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -229,17 +262,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<timing> timings(3);
+    const std::string all = "ostrel --jobs " + std::to_string(cores);
+    std::vector<timing> timings(5);
     const bool timed =
         timeRuns(
             options, "single programs, one after the other", options.work / "single",
             [&](const fs::path& out) { return singlePrograms(site, out); }, timings[0]) &&
         timeRuns(
-            options, "ostrel --jobs 1", options.work / "jobs1",
-            [&](const fs::path& out) { return migration(site, out, 1); }, timings[1]) &&
+            options, "ostrel --jobs 1 --no-verify", options.work / "jobs1plain",
+            [&](const fs::path& out) { return migration(site, out, 1, false); }, timings[1]) &&
         timeRuns(
-            options, "ostrel --jobs " + std::to_string(cores), options.work / "jobsAll",
-            [&](const fs::path& out) { return migration(site, out, cores); }, timings[2]);
+            options, "ostrel --jobs 1", options.work / "jobs1",
+            [&](const fs::path& out) { return migration(site, out, 1, true); }, timings[2]) &&
+        timeRuns(
+            options, all + " --no-verify", options.work / "jobsAllPlain",
+            [&](const fs::path& out) { return migration(site, out, cores, false); }, timings[3]) &&
+        timeRuns(
+            options, all, options.work / "jobsAll",
+            [&](const fs::path& out) { return migration(site, out, cores, true); }, timings[4]);
     if (!timed) {
         return 1;
     }
@@ -250,9 +290,28 @@ int main(int argc, char** argv) {
     for (const timing& t : timings) {
         (void)std::printf("  %-40s %8.3f s %8.3f s\n", t.label.c_str(), t.best, t.median);
     }
-    const bool same =
-        timings[0].outputs == timings[1].outputs && timings[0].outputs == timings[2].outputs;
+    (void)std::printf("  verification adds, median: %.1f %% on one thread, %.1f %% on %u\n",
+                      addedPercent(timings[1], timings[2]), addedPercent(timings[3], timings[4]),
+                      cores);
+    bool same = true;
+    for (const timing& t : timings) {
+        same = same && t.outputs == timings[0].outputs;
+    }
     (void)std::printf("  outputs identical: %s\n", same ? "yes" : "NO");
+
+    const std::string report = fileText(site.reports.front());
+    const std::string database =
+        fileText(options.work / "jobsAll" / (site.reports.front().stem().string() + ".db"));
+    const double ascii = throughput(database, options.runs, [](const std::string& text) {
+        (void)readAsciiDefinition(text, "r000.db");
+    });
+    const double reports = throughput(report, options.runs, [](const std::string& text) {
+        (void)verify::readReportSource(text);
+    });
+    (void)std::printf("readers, one thread, best of %d: ASCII reader %.0f MB/s on a %.1f MB "
+                      "database file; report reader %.0f MB/s on its %.1f MB report\n",
+                      options.runs, ascii, static_cast<double>(database.size()) / 1e6, reports,
+                      static_cast<double>(report.size()) / 1e6);
     if (temporaryWork) {
         fs::remove_all(options.work);
     }

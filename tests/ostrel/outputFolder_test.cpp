@@ -1,5 +1,6 @@
 // The built migration program and what its output folder holds afterwards:
 // the digests of the manifest, a summary that cannot be written.
+#include "manifest.h"
 #include "siteFixture.h"
 
 #include "toolRun.h"
@@ -37,7 +38,7 @@ TEST(manifestDigests, everyInputAndOutputHasTheDigestSha256sumGives) {
     const toolResult run = runTool(ostrel, sampleArguments(output), scratch.path());
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     const json manifest = json::parse(readFile(output / "migration.json"));
-    EXPECT_EQ(manifest["formatVersion"], 2);
+    EXPECT_EQ(manifest["formatVersion"], manifestFormatVersion);
 
     ASSERT_EQ(manifest["outputs"].size(), sampleOutputs().size());
     for (const json& entry : manifest["outputs"]) {
