@@ -1,8 +1,8 @@
 #include "migration.h"
 
 #include "checkSummary.h"
-#include "fileDigests.h"
 #include "extractorRefusals.h"
+#include "fileDigests.h"
 #include "manifest.h"
 #include "progressLine.h"
 #include "runLock.h"

@@ -80,8 +80,8 @@ struct siteOutcome {
     // Why darrow, tobrin or mevask refuse the definition file, in their words;
     // what does not need it (the reports) is converted all the same.
     std::vector<std::string> definitionLacks;
-    bool verifying = true;             // outputs are read back and compared with their sources
-    bool verifyOnly = false;           // nothing converted: the folder's outputs checked
+    bool verifying = true;   // outputs are read back and compared with their sources
+    bool verifyOnly = false; // nothing converted: the folder's outputs checked
     // Verifying only: the lock could not be taken as the folder is read-only.
     bool withoutLock = false;
 };
