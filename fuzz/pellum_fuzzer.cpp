@@ -5,7 +5,9 @@
 // one by one. The tokens must also be those of a plain character-by-
 // character reading of the token rules, also where a record's end and the
 // next head are taken in one step, and every variant of the first pass must
-// index the input alike.
+// index the input alike, and every way of taking the second pass's windows
+// write the same.
+#include "fieldPass.h"
 #include "reportParser.h"
 #include "structuralIndex.h"
 
@@ -217,6 +219,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const conversionResult tokens = convert(report, data[0], false);
     if (!(whole == pieces) || !(whole == tokens)) {
         std::abort();
+    }
+    // Every way of taking the second pass's windows writes the same.
+    const auto steps = pellum::runnableFieldStepVariants();
+    for (const pellum::fieldStepVariant& variant : steps.first(steps.size() - 1)) {
+        pellum::useFieldStepVariant(variant);
+        const bool same = convert(report, 0, true) == whole;
+        pellum::useFieldStepVariant(steps.back());
+        if (!same) {
+            std::abort();
+        }
     }
     // An accepted report ends its last record and the file; a refused one
     // says why on one line.

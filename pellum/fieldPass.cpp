@@ -2,11 +2,16 @@
 
 #include "structuralIndex.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
 namespace pellum {
+
+// The way of taking whole windows (fieldWindows.cpp).
+extern fieldStepPair chosenFieldSteps;
+
 namespace {
 
 // Texts from the held text are copied in whole steps of this many bytes,
@@ -277,23 +282,19 @@ std::size_t takeLinkOptionWord(const heldTextView& held, std::size_t start, std:
     return wordEnd;
 }
 
-// The inner loop: takes runs while each is plain words or a field name that
-// may end the field (`laterField`), whole in the held text. It walks the
-// starts and ends of runs in turn, one bit search each, keeping the mask
-// word of the current chunk in a register. Returns the end of the last run
-// it took.
+// Takes runs while each is plain words or a field name that may end the
+// field (`laterField`), whole in the held text, and a word with a link
+// option where it can. It walks the starts and ends of runs in turn, one bit
+// search each, keeping the mask word of the current chunk in a register, and
+// stops on reaching chunk `windowEnd`. Returns the end of the last run it
+// took; `stopped` when it met a run it does not take.
 template <bool laterField>
-std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& writer) {
-    const bool windowed = held.end - at > runWindow;
-    fieldLineWriter::runCursor cursor =
-        writer.beginRuns(roomForRuns(windowed ? runWindow + 2 * chunkSize : held.end - at));
+std::size_t walkRuns(const heldTextView& held, std::size_t at, std::size_t windowEndChunk,
+                     fieldLineWriter::runCursor& cursor, bool& stopped) {
     // The chunk the search is in: its masks and its first character, both
     // moved on together, so that no position is worked out from an index.
     const chunkMasks* chunk = held.masks + at / chunkSize;
-    // The search stops on reaching this chunk; the end marker's chunk lies
-    // before it when all the held text fits the window.
-    const chunkMasks* windowEnd =
-        held.masks + (windowed ? (at + runWindow) / chunkSize : held.end / chunkSize + 1);
+    const chunkMasks* windowEnd = held.masks + windowEndChunk;
     const char* chunkText = held.text + (at - at % chunkSize);
     std::uint64_t edges = edgesFrom(held.masks, at / chunkSize, at);
     const char* taken = held.text + at; // the end of what is taken
@@ -311,6 +312,7 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
         // a '$' or a dot before 'P' or 'N') starts no run to take; nor does
         // the end of a run that `at` lies inside (after a joint).
         if (((chunk->runHeads >> startBit) & 1) == 0) {
+            stopped = true;
             break;
         }
         const char* start = chunkText + startBit;
@@ -339,6 +341,7 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
                            : 0;
             cursor = moved;
             if (wordEnd == 0) {
+                stopped = true;
                 break;
             }
             taken = held.text + wordEnd;
@@ -352,8 +355,51 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
         taken = end;
     }
 windowDone:
-    writer.endRuns(cursor);
     return static_cast<std::size_t>(taken - held.text);
+}
+
+// The inner loop: whole windows of words where they have the usual shape
+// (fieldWindows.h), the walk over runs where they do not, for a few chunks,
+// then windows again. Returns where it stopped; in a record's first field,
+// `secondField` when it stopped right after the second field's name.
+template <bool laterField>
+std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& writer,
+                     bool& secondField) {
+    const bool windowed = held.end - at > runWindow;
+    fieldLineWriter::runCursor cursor =
+        writer.beginRuns(roomForRuns(windowed ? runWindow + 2 * chunkSize : held.end - at));
+    // Nothing is taken from this chunk on; the end marker's chunk lies before
+    // it when all the held text fits the window.
+    const std::size_t windowEnd =
+        windowed ? (at + runWindow) / chunkSize : held.end / chunkSize + 1;
+    const fieldStepFunction takeWindows =
+        laterField ? chosenFieldSteps.laterField : chosenFieldSteps.firstField;
+    const char* lineStart = cursor.lineStart;
+    for (;;) {
+        at = takeWindows(held.text, held.masks, at, windowEnd * chunkSize, cursor);
+        // Only a field name moves the start of the line.
+        if (!laterField && cursor.lineStart != lineStart) {
+            secondField = true;
+            break;
+        }
+        if (at >= windowEnd * chunkSize) {
+            break;
+        }
+        bool stopped = false;
+        const std::size_t walked = walkRuns<laterField>(
+            held, at, std::min(windowEnd, at / chunkSize + 3), cursor, stopped);
+        if (!stopped && walked == at) {
+            // A run longer than the short walk reaches.
+            at = walkRuns<laterField>(held, at, windowEnd, cursor, stopped);
+            break;
+        }
+        at = walked;
+        if (stopped) {
+            break;
+        }
+    }
+    writer.endRuns(cursor);
+    return at;
 }
 
 } // namespace
@@ -368,7 +414,11 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
     const chunkMasks* masks = held.masks;
     bool secondFieldStarted = false;
     while (!writer.failed()) {
-        at = laterField ? copyRuns<true>(held, at, writer) : copyRuns<false>(held, at, writer);
+        at = laterField ? copyRuns<true>(held, at, writer, secondFieldStarted)
+                        : copyRuns<false>(held, at, writer, secondFieldStarted);
+        if (secondFieldStarted) {
+            break;
+        }
         // What the inner loop does not take.
         const std::size_t start = firstSetFrom(masks, &chunkMasks::events, at);
         const std::size_t end = firstSetFrom(masks, &chunkMasks::plainEnds, start);

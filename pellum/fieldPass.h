@@ -22,10 +22,12 @@
 // count are where they would have been.
 #pragma once
 
+#include "fieldSteps.h"
 #include "reportIo.h"
 #include "reportScanner.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -66,11 +68,7 @@ class fieldLineWriter {
     // in registers: beginRuns() reserves `room` bytes and says where they
     // go, endRuns() takes back what was written since, and commits every
     // field line completed by a field line started in it.
-    struct runCursor {
-        char* out;             // where the next byte goes
-        const char* lineStart; // where the line of the field being read starts
-        unsigned laterWord;    // 1 when the field text so far is not empty
-    };
+    using runCursor = fieldCursor;
     runCursor beginRuns(std::size_t room);
     void endRuns(const runCursor& cursor);
     void endField();
@@ -81,6 +79,17 @@ class fieldLineWriter {
     outputBuffer& output_;
     bool laterWord_ = false; // the field text so far is not empty
 };
+
+// The ways of taking whole windows of plain words, field names and link
+// words (fieldWindows.h): the portable one and those this processor runs,
+// the fastest last. Every one writes the same.
+struct fieldStepVariant {
+    const char* name; // "portable", "avx512vbmi2"
+    fieldStepPair steps;
+};
+std::span<const fieldStepVariant> runnableFieldStepVariants();
+// The second pass takes the fastest unless this picks another (for tests).
+void useFieldStepVariant(const fieldStepVariant& variant);
 
 // Takes field lines and value words from the scanner's position on, as
 // described above, and leaves the scanner where it stopped. `laterField`:

@@ -1,4 +1,5 @@
 #include "fieldPass.h"
+#include "reportParser.h"
 #include "testSources.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,17 @@ passOutcome runPass(const std::string& report, bool laterField) {
     output.flush();
     scanner.nextReportToken();
     return {sink.text, std::string(scanner.tokenText()), lines};
+}
+
+// The whole conversion, status, output and messages, with or without the
+// second pass.
+std::string convertReport(const std::string& report, bool fieldPass) {
+    scriptedSource source(report, SIZE_MAX, false, true);
+    reportScanner scanner(source);
+    stringSink output;
+    stringSink errors;
+    const int status = parseReport(scanner, output, errors, fieldPass);
+    return std::to_string(status) + "\n" + output.text + errors.text;
 }
 
 // Where the pass stops and what it writes up to there, for each shape of
@@ -92,13 +104,67 @@ TEST(fieldPass, takesFieldLinesUpToWhatNeedsTheGrammar) {
         {"lastWordLeft", " a b", {"\t\tfield(A,\"a", "b", 0}},
         {"lastNameLeft", " a\nB", {"\t\tfield(A,\"a", "B", 0}},
     };
-    for (const tableCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(runPass("A" + c.report, true), c.later);
+    // Every way of taking whole windows alike.
+    for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+        SCOPED_TRACE(variant.name);
+        useFieldStepVariant(variant);
+        for (const tableCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(runPass("A" + c.report, true), c.later);
+        }
+        // In a record's first field, it stops right after the second starts.
+        EXPECT_EQ(runPass("A a b\n c\nB d\n", false),
+                  (passOutcome{"\t\tfield(A,\"a b c\")\n\t\tfield(B,\"", "d", 2}));
     }
-    // In a record's first field, it stops right after the second starts.
-    EXPECT_EQ(runPass("A a b\n c\nB d\n", false),
-              (passOutcome{"\t\tfield(A,\"a b c\")\n\t\tfield(B,\"", "d", 2}));
+    useFieldStepVariant(runnableFieldStepVariants().back());
+}
+
+// Windows of 64 characters meet every shape at every offset: words, field
+// names and link words across a window's end, several field names in one,
+// and the stops (a form feed, a keyword, an option that is not one) at
+// each place. Every way of taking windows writes what the walk over runs
+// writes, and the conversion is that of the tokens one by one.
+TEST(fieldPass, windowsWriteWhatTheTokensWrite) {
+    const std::vector<std::string> pieces = {"a",
+                                             "bb",
+                                             "r1.VAL",
+                                             ".PP.MS",
+                                             "x.NPP.NMS",
+                                             ".PP.NMS",
+                                             "y.NPP.MS",
+                                             "\nB",
+                                             "\nCD",
+                                             "\nE_1",
+                                             "\n  c",
+                                             "\"q\"",
+                                             "\t",
+                                             "  ",
+                                             "\nF\n",
+                                             "a.PP.MS.PP.MS",
+                                             "s.PP",
+                                             "d:e",
+                                             "\nGh",
+                                             std::string(70, 'w'),
+                                             "\nNAME" + std::string(60, 'N'),
+                                             "z.PP.MSx"};
+    std::uint32_t state = 7;
+    for (int report = 0; report < 60; ++report) {
+        std::string text = "PV: r Type: ai\nA";
+        for (int piece = 0; piece < 40 + report; ++piece) {
+            state = state * 1103515245u + 12345u;
+            const std::string& next = pieces[(state >> 8) % pieces.size()];
+            text += (state >> 20) % 3 == 0 || next[0] == '\n' ? "" : " ";
+            text += next;
+        }
+        text += report % 3 == 0 ? "\n\f" : report % 3 == 1 ? "\n$$end\n" : " Type: x\n";
+        const std::string expected = convertReport(text, false);
+        for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+            SCOPED_TRACE(variant.name);
+            useFieldStepVariant(variant);
+            EXPECT_EQ(convertReport(text, true), expected) << testing::PrintToString(text);
+        }
+    }
+    useFieldStepVariant(runnableFieldStepVariants().back());
 }
 
 } // namespace
