@@ -172,29 +172,32 @@ def verify_output(
     be opened raises OSError.
     """
     name = os.path.basename(os.fspath(output))
-    text = _source_bytes(output)
     if name.endswith(".db"):
         if report is None:
             raise ValueError(f"{name} is verified against its report: give report")
-        return verify_database_file(_source_bytes(report), text, name)
-    if root is None:
-        raise ValueError(f"{name} is verified against a definition file: give its root")
-    if name == "driver.dbd":
-        return verify_driver_file(root, text, name)
-    if name == "device.dbd":
-        return verify_device_file(root, text, name)
-    if _kymconvert._global_menu_of_file(name) >= 0:
-        return verify_menu_file(root, name, text)
+        return verify_database_file(_source_bytes(report), _source_bytes(output), name)
     record_type = None
     if name == "dbCommon.dbd":
         record_type = "dbCommon"
     elif name.endswith(_RECORD_TYPE_SUFFIX) and len(name) > len(_RECORD_TYPE_SUFFIX):
         record_type = name[: -len(_RECORD_TYPE_SUFFIX)]
-    if record_type is None:
+    table = name in ("driver.dbd", "device.dbd") or _kymconvert._global_menu_of_file(name) >= 0
+    if record_type is None and not table:
         raise ValueError(f"{name} is not a file the suite writes")
-    if header is None:
-        raise ValueError(f"{name} is verified against its header: give header")
-    return verify_record_type_file(root, record_type, _source_bytes(header), text, name)
+    if root is None:
+        raise ValueError(f"{name} is verified against a definition file: give its root")
+    if record_type is not None:
+        if header is None:
+            raise ValueError(f"{name} is verified against its header: give header")
+        return verify_record_type_file(
+            root, record_type, _source_bytes(header), _source_bytes(output), name
+        )
+    text = _source_bytes(output)
+    if name == "driver.dbd":
+        return verify_driver_file(root, text, name)
+    if name == "device.dbd":
+        return verify_device_file(root, text, name)
+    return verify_menu_file(root, name, text)
 
 
 @dataclasses.dataclass(frozen=True)
