@@ -33,7 +33,10 @@ class MigrationResult:
 
     status: int
     """The exit status: 0 every output in place, 1 some conversion failed or
-    was not converted, 2 the run could not start."""
+    was not converted or an output differs from its source, 2 the run could
+    not start. Verifying only: 0 every output present and verified, 1 one
+    missing, differing, unreadable or left from an input no longer
+    converted."""
     summary: str
     """The summary the program prints on its standard output."""
     stderr: str
