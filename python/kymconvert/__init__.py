@@ -16,7 +16,9 @@ pellum), each returning a RunResult; migrate() converts a whole site as the
 migration program does and returns a MigrationResult with its manifest.
 inspect() walks a definition file as the inspector does, past every problem;
 read_ascii() reads the ASCII definition and database files the programs
-write.
+write; verify_output() and the verify_*_file() functions compare such a
+file with what it came from, as the migration does, and read_report() reads
+a short-form report as the report converter does.
 
 Everything here runs the suite's own C++: the same reader, field checks and
 writer as the programs.
@@ -52,9 +54,22 @@ from ._programs import RunResult, darrow, mevask, pellum, quernel, tobrin
 from ._migration import MigrationResult, migrate
 from ._inspection import Inspection, Note, Problem, Section, inspect
 from ._ascii import read_ascii
+from ._verification import (
+    Difference,
+    Report,
+    ReportFailure,
+    ReportField,
+    ReportRecord,
+    Verification,
+    read_report,
+    verify_database_file,
+    verify_device_file,
+    verify_driver_file,
+    verify_menu_file,
+    verify_output,
+    verify_record_type_file,
+)
 
-# The verification of a migration's outputs against its inputs joins the
-# names below when it comes.
 __all__ = [
     "AsciiAttribute",
     "AsciiChoice",
@@ -70,6 +85,7 @@ __all__ = [
     "AsciiRecordType",
     "AsciiValue",
     "DeviceChoice",
+    "Difference",
     "Field",
     "GoneError",
     "Inspection",
@@ -84,9 +100,14 @@ __all__ = [
     "RecordField",
     "RecordType",
     "RecordValues",
+    "Report",
+    "ReportFailure",
+    "ReportField",
+    "ReportRecord",
     "Root",
     "RunResult",
     "Section",
+    "Verification",
     "WriteError",
     "darrow",
     "inspect",
@@ -97,5 +118,12 @@ __all__ = [
     "read",
     "read_ascii",
     "read_bytes",
+    "read_report",
     "tobrin",
+    "verify_database_file",
+    "verify_device_file",
+    "verify_driver_file",
+    "verify_menu_file",
+    "verify_output",
+    "verify_record_type_file",
 ]

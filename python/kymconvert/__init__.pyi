@@ -6,6 +6,7 @@ from typing import Any, Iterable, Iterator, Optional, Union
 
 _StrPath = Union[str, os.PathLike[str]]
 _Definition = Union[_StrPath, bytes, bytearray, memoryview]
+_Text = Union[str, bytes, bytearray, memoryview]
 
 __all__ = [
     "AsciiAttribute",
@@ -22,6 +23,7 @@ __all__ = [
     "AsciiRecordType",
     "AsciiValue",
     "DeviceChoice",
+    "Difference",
     "Field",
     "GoneError",
     "Inspection",
@@ -36,9 +38,14 @@ __all__ = [
     "RecordField",
     "RecordType",
     "RecordValues",
+    "Report",
+    "ReportFailure",
+    "ReportField",
+    "ReportRecord",
     "Root",
     "RunResult",
     "Section",
+    "Verification",
     "WriteError",
     "darrow",
     "inspect",
@@ -49,7 +56,14 @@ __all__ = [
     "read",
     "read_ascii",
     "read_bytes",
+    "read_report",
     "tobrin",
+    "verify_database_file",
+    "verify_device_file",
+    "verify_driver_file",
+    "verify_menu_file",
+    "verify_output",
+    "verify_record_type_file",
 ]
 
 class GoneError(RuntimeError): ...
@@ -289,6 +303,8 @@ class MigrationResult:
     output: str
     @property
     def ok(self) -> bool: ...
+    @property
+    def differences(self) -> tuple[Difference, ...]: ...
 
 def migrate(
     definition: _StrPath,
@@ -296,6 +312,12 @@ def migrate(
     output: _StrPath,
     reports: Iterable[_StrPath] = (),
     jobs: Optional[int] = None,
+    *,
+    prune: bool = False,
+    check: bool = False,
+    verify: bool = True,
+    verify_only: bool = False,
+    manifest: Optional[_StrPath] = None,
 ) -> MigrationResult: ...
 @dataclasses.dataclass(frozen=True)
 class Problem:
@@ -480,3 +502,70 @@ class AsciiFile:
 def read_ascii(
     file: _Definition, file_name: Optional[str] = None
 ) -> AsciiFile: ...
+
+@dataclasses.dataclass(frozen=True)
+class Difference:
+    file: str
+    line: int
+    item: str
+    source: str
+    written: str
+
+@dataclasses.dataclass(frozen=True)
+class Verification:
+    file: str
+    differences: tuple[Difference, ...]
+    @property
+    def verified(self) -> bool: ...
+
+def verify_menu_file(
+    root: Root, menu: Union[int, str], text: _Text, file_name: Optional[str] = None
+) -> Verification: ...
+def verify_device_file(root: Root, text: _Text, file_name: str = "device.dbd") -> Verification: ...
+def verify_driver_file(root: Root, text: _Text, file_name: str = "driver.dbd") -> Verification: ...
+def verify_record_type_file(
+    root: Root,
+    record_type: str,
+    header: _Text,
+    text: _Text,
+    file_name: Optional[str] = None,
+) -> Verification: ...
+def verify_database_file(report: _Text, text: _Text, file_name: str) -> Verification: ...
+def verify_output(
+    root: Optional[Root],
+    output: _StrPath,
+    header: Optional[_Definition] = None,
+    report: Optional[_Definition] = None,
+) -> Verification: ...
+
+@dataclasses.dataclass(frozen=True)
+class ReportField:
+    name: str
+    value: str
+    line: int
+
+@dataclasses.dataclass(frozen=True)
+class ReportRecord:
+    type: str
+    name: str
+    line: int
+    fields: tuple[ReportField, ...]
+    closed: bool
+    def values(self) -> dict[str, str]: ...
+
+@dataclasses.dataclass(frozen=True)
+class ReportFailure:
+    kind: str
+    line: int
+    token: str
+    message: str
+
+@dataclasses.dataclass(frozen=True)
+class Report:
+    records: tuple[ReportRecord, ...]
+    ended: bool
+    failure: Optional[ReportFailure]
+    @property
+    def accepted(self) -> bool: ...
+
+def read_report(report: _Definition) -> Report: ...

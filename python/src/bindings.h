@@ -145,3 +145,4 @@ void bindPrograms(py::module_& module);
 void bindMigration(py::module_& module);
 void bindInspection(py::module_& module);
 void bindAscii(py::module_& module);
+void bindVerification(py::module_& module);

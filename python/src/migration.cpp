@@ -48,6 +48,18 @@ const std::map<std::string, optionSetter>& optionSetters() {
          }},
         {"jobs", [](migrationOptions& options,
                     py::handle value) { options.threads = value.cast<unsigned>(); }},
+        {"prune",
+         [](migrationOptions& options, py::handle value) { options.prune = value.cast<bool>(); }},
+        {"check", [](migrationOptions& options,
+                     py::handle value) { options.checkOnly = value.cast<bool>(); }},
+        {"verify",
+         [](migrationOptions& options, py::handle value) { options.verify = value.cast<bool>(); }},
+        {"verify_only", [](migrationOptions& options,
+                           py::handle value) { options.verifyOnly = value.cast<bool>(); }},
+        {"manifest",
+         [](migrationOptions& options, py::handle value) {
+             options.manifestFile = value.cast<modelText>().bytes;
+         }},
     };
     return setters;
 }
@@ -171,7 +183,8 @@ std::tuple<int, modelText, modelText> runSiteMigration(const py::dict& given) {
 void bindMigration(py::module_& module) {
     module.def("_run_migration", &runSiteMigration, py::arg("options"),
                "Runs ostrel with `options`, a dict from option names (definition, headers, "
-               "output, reports, jobs) to their values. Returns (status, summary, "
+               "output, reports, jobs, prune, check, verify, verify_only, manifest) to their "
+               "values. Returns (status, summary, "
                "diagnostics); a signal's exception is raised once the stopped run has "
                "ended.");
 }

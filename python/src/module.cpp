@@ -39,4 +39,5 @@ PYBIND11_MODULE(_kymconvert, module) {
     bindMigration(module);
     bindInspection(module);
     bindAscii(module);
+    bindVerification(module);
 }

@@ -186,13 +186,24 @@ debian() {
     fail "the packaged pellum converts the sample report differently"
   checkMigration "$scratch/packaged"
 
-  # The packaged Python module imports and reads the sample site.
+  # The packaged Python module imports, reads the sample site and migrates
+  # it in-process: every output in place and verified.
   if [ -n "${PYTHON:-}" ]; then
     local packages
     packages=$(dirname "$(find "$root" -type d -name kymconvert -path '*/dist-packages/*')")
     PYTHONPATH=$packages "$PYTHON" -c 'import kymconvert, sys
-with kymconvert.read(sys.argv[1]) as root: assert root.record_types()' "$SAMPLE" ||
-      fail "the packaged Python module does not read the sample site"
+packages, definition, headers, report, output = sys.argv[1:]
+assert kymconvert.__file__.startswith(packages + "/"), kymconvert.__file__
+with kymconvert.read(definition) as root: assert root.record_types()
+site = kymconvert.migrate(definition, headers, output, [report])
+assert site.status == 0, site.summary + site.stderr
+assert len(site.manifest["outputs"]) == 20, site.summary
+assert all(output["verified"] for output in site.manifest["outputs"]), site.summary' \
+      "$packages" "$SAMPLE" "$SOURCE_DIR/examples/include" "$SOURCE_DIR/examples/report/site.report" \
+      "$scratch/python-migration" ||
+      fail "the packaged Python module does not read and migrate the sample site"
+    diff -r --exclude=.ostrel-lock --exclude=migration.json "$scratch/packaged/ostrel/site" \
+      "$scratch/python-migration" || fail "the packaged Python module migrates the site differently"
   fi
 
   # The packaged library and headers build a program too, wherever unpacked.

@@ -99,6 +99,8 @@ def test_random_drop_orders(sample_bytes, seed):
 def test_threads_sharing_a_root_never_overlap(root):
     errors = []
     records = root.records()
+    # Verification reads the root with the interpreter's lock released.
+    device_table = kymconvert.verify_device_file(root, b"")
 
     def edit(worker: int) -> None:
         try:
@@ -106,6 +108,8 @@ def test_threads_sharing_a_root_never_overlap(root):
                 record = records[(worker + step) % len(records)]
                 record["DESC"] = f"w{worker} s{step}"
                 assert record["DESC"].startswith("w")
+                if step % 10 == 0:
+                    assert kymconvert.verify_device_file(root, b"") == device_table
                 if step % 50 == 0:
                     kymconvert.read_bytes(root.to_bytes())
                     made = root.create_record(record.type.name, f"t{worker}:{step}")

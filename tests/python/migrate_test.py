@@ -217,3 +217,126 @@ def test_ctrl_c_stops_a_migration_as_the_interrupt_signal_does(
             assert content in (b"the old slow.db\n", pathlib.Path(complete_slow.outputs[0]).read_bytes())
         elif name != "migration.json":
             assert content == finished[name], name
+
+
+def _listing(folder: pathlib.Path) -> dict:
+    """Every file of a folder, hidden ones too, with its bytes and change time."""
+    if not folder.exists():
+        return {}
+    return {
+        path.name: (path.read_bytes(), path.stat().st_mtime_ns)
+        for path in sorted(folder.iterdir())
+        if path.is_file()
+    }
+
+
+@pytest.mark.parametrize("existing", [False, True], ids=["no folder yet", "a folder changed by hand"])
+def test_a_check_writes_and_makes_nothing(sample_path, source_dir, tmp_path, existing):
+    headers, report = _site(source_dir)
+    output = tmp_path / "out"
+    if existing:
+        assert kymconvert.migrate(sample_path, headers, output, [report]).ok
+        (output / "driver.dbd").write_bytes(b"driver(drvOld)\n")
+    before = _listing(output)
+    result = kymconvert.migrate(sample_path, headers, output, [report], check=True)
+    assert (result.status, result.manifest, result.differences) == (0, None, ())
+    assert result.summary.endswith("Checked only, nothing written; a run would end with status 0\n")
+    assert ("driver.dbd" in result.summary) and _listing(output) == before
+    assert output.exists() == existing
+
+
+@pytest.mark.parametrize("prune", [False, True], ids=["kept", "pruned"])
+def test_an_output_of_an_earlier_run_is_pruned_only_when_asked(
+    sample_path, source_dir, tmp_path, prune
+):
+    headers, report = _site(source_dir)
+    output = tmp_path / "out"
+    assert kymconvert.migrate(sample_path, headers, output, [report]).ok
+    result = kymconvert.migrate(sample_path, headers, output, prune=prune)
+    assert result.ok
+    (stale,) = result.manifest["stale"]
+    assert (stale["file"], stale["fromEarlierRun"], stale["removed"]) == ("site.db", True, prune)
+    assert (output / "site.db").exists() != prune
+
+
+@pytest.mark.parametrize("verify", [True, False], ids=["verified", "not verified"])
+def test_each_output_is_verified_unless_asked_not_to(sample_path, source_dir, tmp_path, verify):
+    headers, report = _site(source_dir)
+    result = kymconvert.migrate(sample_path, headers, tmp_path / "out", [report], verify=verify)
+    assert result.ok and result.manifest["verifying"] is verify
+    assert {output["verified"] for output in result.manifest["outputs"]} == {verify or None}
+    assert result.differences == ()
+
+
+# (id, what is done to the migrated folder first, manifest file given, status,
+# what the manifest says of driver.dbd)
+VERIFY_ONLY = [
+    ("faithful", None, False, 0, "present"),
+    ("to a manifest file", None, True, 0, "present"),
+    ("an output missing", "remove", True, 1, "missing"),
+]
+
+
+@pytest.mark.parametrize(
+    "spoil, to_file, status, driver", [c[1:] for c in VERIFY_ONLY], ids=[c[0] for c in VERIFY_ONLY]
+)
+def test_verifying_only_reads_a_folder_and_writes_nothing_in_it(
+    sample_path, source_dir, tmp_path, spoil, to_file, status, driver
+):
+    headers, report = _site(source_dir)
+    output = tmp_path / "out"
+    assert kymconvert.migrate(sample_path, headers, output, [report]).ok
+    if spoil == "remove":
+        (output / "driver.dbd").unlink()
+    before = _listing(output)
+    manifest = tmp_path / "check.json" if to_file else None
+    result = kymconvert.migrate(
+        sample_path, headers, output, [report], verify_only=True, manifest=manifest
+    )
+    assert result.status == status and _listing(output) == before
+    assert result.manifest["verifyOnly"] is True and result.differences == ()
+    statuses = {entry["file"]: entry["status"] for entry in result.manifest["outputs"]}
+    assert statuses.pop("driver.dbd") == driver and set(statuses.values()) == {"present"}
+    if to_file:
+        assert result.manifest == json.loads(manifest.read_bytes())
+    assert ("Missing (1):\n  driver.dbd\n" in result.summary) == (spoil == "remove")
+
+
+# The option combinations the program refuses.
+REFUSED_OPTIONS = [
+    ("verify only with check", dict(verify_only=True, check=True)),
+    ("verify only with prune", dict(verify_only=True, prune=True)),
+    ("verify only without verifying", dict(verify_only=True, verify=False)),
+    ("a manifest file without verify only", dict(manifest="check.json")),
+]
+
+
+@pytest.mark.parametrize(
+    "options", [c[1] for c in REFUSED_OPTIONS], ids=[c[0] for c in REFUSED_OPTIONS]
+)
+def test_an_option_combination_the_program_refuses_is_refused(
+    sample_path, source_dir, tmp_path, options
+):
+    headers, _ = _site(source_dir)
+    with pytest.raises(ValueError):
+        kymconvert.migrate(sample_path, headers, tmp_path / "out", **options)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_the_manifest_gives_a_text_that_is_no_utf8_as_every_text_of_the_module(
+    sample_path, source_dir, tmp_path
+):
+    headers, report = _site(source_dir)
+    odd = os.path.join(os.fsencode(tmp_path), b"caf\xe9.report")
+    with open(odd, "wb") as written:
+        written.write(report.read_bytes())
+    output = tmp_path / "out"
+    # A path is a str, its bytes decoded as every text of the module.
+    result = kymconvert.migrate(sample_path, headers, output, [report, os.fsdecode(odd)])
+    assert result.status == 1
+    (entry,) = result.manifest["notConverted"]
+    raw = json.loads((output / "migration.json").read_bytes())["notConverted"][0]
+    # The program writes the path as its bytes in hex; the dict has the str.
+    assert raw["inputs"][0] == {"bytes": odd.hex(), "text": raw["inputs"][0]["text"]}
+    assert os.fsencode(entry["inputs"][0]) == odd
+    assert entry["inputs"][0].encode("utf-8", "surrogateescape") == odd
