@@ -21,9 +21,23 @@ constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
 constexpr gid_t otherGroup = 12345; // a group nobody is not in
 
+// The sample site's inputs copied beside the output folder, so that nobody
+// may read them wherever the checkout lies, and the arguments of a run on them.
 std::vector<std::string> sampleArguments(const fs::path& output) {
-    return {"--definition", definitionFile.string(), "--headers",    headerFolder.string(),
-            "--output",     output.string(),         report.string()};
+    const fs::path inputs = output.parent_path() / "inputs";
+    if (!fs::exists(inputs)) {
+        fs::create_directories(inputs);
+        fs::copy_file(definitionFile, inputs / "site.kymsdr");
+        fs::copy(headerFolder, inputs / "include", fs::copy_options::recursive);
+        fs::copy_file(report, inputs / report.filename());
+    }
+    return {"--definition",
+            (inputs / "site.kymsdr").string(),
+            "--headers",
+            (inputs / "include").string(),
+            "--output",
+            output.string(),
+            (inputs / report.filename()).string()};
 }
 
 toolResult runAsNobody(const std::vector<std::string>& arguments, const fs::path& directory) {
