@@ -121,6 +121,7 @@ int run(const char* path, int count, bool release) {
     }
     // The names to find are chosen before the clock starts.
     std::vector<std::string> wanted;
+    wanted.reserve(static_cast<size_t>(finds));
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, count - 1);
     for (int i = 0; i < finds; ++i) {
