@@ -77,19 +77,29 @@ constexpr uint8_t hashTable[256] = {
     74,  245, 223, 20,  161, 235, 122, 63,  89,  149, 73,  238, 134, 68,  93,  183, 241, 81,  196,
     49,  192, 65,  212, 94,  203, 10,  200, 47};
 
-// The full hash of a name (32-bit FNV-1a, its bits mixed so that the low
-// ones serve as a slot number); unrelated to the bucket number.
+// The full hash of a name, a word at a time, its bits mixed so that the low
+// ones serve as a slot number; unrelated to the bucket number.
 uint32_t fullHash(std::string_view name) {
-    uint32_t hash = 2166136261u;
-    for (const char c : name) {
-        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    constexpr uint64_t multiplier = 0x9e3779b97f4a7c15u;
+    uint64_t hash = name.size() * multiplier;
+    auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    };
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, 8);
+        mix(word);
     }
-    hash ^= hash >> 16;
-    hash *= 0x85ebca6bu;
-    hash ^= hash >> 13;
-    hash *= 0xc2b2ae35u;
-    hash ^= hash >> 16;
-    return hash;
+    if (at < name.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        mix(word);
+    }
+    hash ^= hash >> 32;
+    hash *= 0xbf58476d1ce4e5b9u;
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 int bucketOf(std::string_view name) {
@@ -184,24 +194,28 @@ pvdEntry* pvdFind(const dbRoot* root, const char* name) {
     if (!root->pvd || name == nullptr) {
         return nullptr;
     }
-    const pvdPlace place = pvdProbe(root, name);
-    return place.existing;
+    const std::string_view whole(name);
+    return pvdProbe(root, whole, fullHash(whole)).existing;
 }
 
-pvdPlace pvdProbe(const dbRoot* root, std::string_view name) {
+uint32_t pvdNameHash(std::string_view name) {
+    return fullHash(name);
+}
+
+pvdPlace pvdProbe(const dbRoot* root, std::string_view name, uint32_t hash) {
     const pvdIndex& index = *root->pvd->index;
-    const uint32_t hash = fullHash(name);
     if (index.slots.empty()) {
-        return {nullptr, hash, 0};
+        return {nullptr, hash, 0, name.size()};
     }
     const slotSearch at = probe(index, hash, name);
-    return {at.found ? &index.entry(index.slots[at.slot].entry - 1) : nullptr, hash, at.slot};
+    return {at.found ? &index.entry(index.slots[at.slot].entry - 1) : nullptr, hash, at.slot,
+            name.size()};
 }
 
-void pvdPrefetch(const dbRoot* root, std::string_view name) {
+void pvdPrefetch(const dbRoot* root, uint32_t hash) {
     const pvdIndex& index = *root->pvd->index;
     if (!index.slots.empty()) {
-        __builtin_prefetch(&index.slots[fullHash(name) & (index.slots.size() - 1)]);
+        __builtin_prefetch(&index.slots[hash & (index.slots.size() - 1)]);
     }
 }
 
@@ -214,7 +228,7 @@ void pvdReserve(dbRoot* root, size_t more) {
 pvdEntry* pvdInsertAt(dbRoot* root, const pvdPlace& place, int16_t recTypeIndex, recNode* node) {
     pvdTable& table = *root->pvd;
     pvdIndex& index = *table.index;
-    const std::string_view name = recordName(node);
+    const std::string_view name(reinterpret_cast<const char*>(node->data), place.length);
     auto& bucket = table.buckets[bucketOf(name)];
     if (!bucket) {
         bucket = std::make_unique<ellList>();
@@ -257,7 +271,7 @@ pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node) {
         return nullptr;
     }
     const std::string_view name = recordName(node);
-    const pvdPlace place = pvdProbe(root, name);
+    const pvdPlace place = pvdProbe(root, name, fullHash(name));
     if (place.existing != nullptr) {
         // The bucket is made even for a refused name.
         auto& bucket = root->pvd->buckets[bucketOf(name)];

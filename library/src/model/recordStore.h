@@ -34,18 +34,23 @@ recList* dbRecordList(const dbRoot* root, int recTypeIndex);
 // The directory entry of exactly this name (whole, NUL-ended), or null.
 pvdEntry* pvdFind(const dbRoot* root, const char* name);
 
+// The full hash of a name, by which the directory's index finds it.
+uint32_t pvdNameHash(std::string_view name);
+
 // Where a name stands in the directory's index, found by one probe: its
 // entry, or the free slot a new entry of that name takes.
 struct pvdPlace {
     pvdEntry* existing; // null when the directory lacks the name
     uint32_t hash;      // the name's full hash
     size_t slot;        // without existing: the free slot
+    size_t length;      // the name's
 };
-// The root must have a directory.
-pvdPlace pvdProbe(const dbRoot* root, std::string_view name);
-// Starts fetching the index slot where a probe for name begins, for a probe
-// a little later: records taken in file order probe the index at random.
-void pvdPrefetch(const dbRoot* root, std::string_view name);
+// The root must have a directory; hash is pvdNameHash(name).
+pvdPlace pvdProbe(const dbRoot* root, std::string_view name, uint32_t hash);
+// Starts fetching the index slot where a probe for a name of this hash
+// begins, for a probe a little later: records taken in file order probe the
+// index at random.
+void pvdPrefetch(const dbRoot* root, uint32_t hash);
 // Makes room in the index for more entries at once.
 void pvdReserve(dbRoot* root, size_t more);
 // pvdInsert of a node whose name place, probed since the last change to the

@@ -1,5 +1,6 @@
 #include "read/pendingRecords.h"
 
+#include "read/nameOrder.h"
 #include "read/sectionHandlers.h"
 
 #include <algorithm>
@@ -10,45 +11,6 @@ namespace {
 // A block's images are read in one piece of about a megabyte.
 constexpr size_t pieceBytes = size_t{1} << 20;
 constexpr uint32_t nameBytes = RECORD_NAME_MAX + 1;
-
-// An image's name, zero-padded to 28 bytes and read as big-endian words, and
-// the image: the words compare as the names do in the lists, byte by byte as
-// unsigned characters, a shorter name before its extensions.
-struct nameKey {
-    uint64_t words[3]; // the name's first 24 bytes
-    uint32_t last;     // its last 4
-    uint32_t image;
-
-    bool operator<(const nameKey& other) const {
-        if (words[0] != other.words[0]) {
-            return words[0] < other.words[0];
-        }
-        if (words[1] != other.words[1]) {
-            return words[1] < other.words[1];
-        }
-        if (words[2] != other.words[2]) {
-            return words[2] < other.words[2];
-        }
-        return last != other.last ? last < other.last : image < other.image;
-    }
-};
-static_assert(RECORD_NAME_MAX == 3 * 8 + 4, "a name key holds a whole name");
-
-uint64_t bigEndian(const uint8_t* bytes, size_t count) {
-    uint64_t word = 0;
-    for (size_t i = 0; i < count; ++i) {
-        word = word << 8 | bytes[i];
-    }
-    return word;
-}
-
-nameKey keyOf(std::span<const uint8_t> name, uint32_t image) {
-    uint8_t padded[RECORD_NAME_MAX] = {};
-    std::memcpy(padded, name.data(), std::min(name.size(), sizeof padded));
-    return nameKey{{bigEndian(padded, 8), bigEndian(padded + 8, 8), bigEndian(padded + 16, 8)},
-                   static_cast<uint32_t>(bigEndian(padded + 24, 4)),
-                   image};
-}
 
 } // namespace
 
@@ -110,21 +72,46 @@ void pendingRecords::orderNames() {
     }
     // Sized by what was read, never by what a header claims.
     rank_.assign(read_, 0);
+    // The prefix every name shares (cut at the shortest name), found first.
+    std::string_view first;
+    size_t prefix = nameBytes;
+    for (uint32_t k = 0; k < read_; ++k) {
+        const std::string_view name = nameOf(k);
+        if (name.empty()) {
+            continue;
+        }
+        if (first.empty()) {
+            first = name;
+            prefix = name.size();
+            continue;
+        }
+        const size_t most = std::min(prefix, name.size());
+        prefix = static_cast<size_t>(
+            std::mismatch(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(most),
+                          name.begin())
+                .first -
+            first.begin());
+    }
     std::vector<nameKey> keys;
     keys.reserve(read_);
     for (uint32_t k = 0; k < read_; ++k) {
-        const std::span<const uint8_t> bytes = image(k);
-        if (bytes[0] == '\0') {
-            continue;
+        const std::string_view name = nameOf(k);
+        if (!name.empty()) {
+            keys.push_back(dbNameKey(name, prefix, k));
         }
-        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes.data(), '\0', nameSpan_));
-        keys.push_back(keyOf(bytes.first(static_cast<size_t>(end - bytes.data())), k));
     }
-    std::sort(keys.begin(), keys.end());
+    dbSortNameKeys(keys, [&](uint32_t image) { return nameOf(image); });
     named_ = static_cast<uint32_t>(keys.size());
     for (uint32_t i = 0; i < named_; ++i) {
         rank_[keys[i].image] = i;
     }
+}
+
+std::string_view pendingRecords::nameOf(uint32_t k) const {
+    const std::span<const uint8_t> bytes = image(k);
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    const void* end = std::memchr(text, '\0', nameSpan_);
+    return {text, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) : 0};
 }
 
 recNode* pendingRecords::nextRecord(uint32_t k, int16_t recTypeIndex) {

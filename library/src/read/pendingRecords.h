@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 class pendingRecords {
@@ -40,6 +41,8 @@ class pendingRecords {
     // What is held of image k (read, not yet passed by adopt): all its
     // bytes, or with names only its first min(recSize, 29).
     std::span<const uint8_t> image(uint32_t k) const;
+    // The name of image k, read and checked (empty for an empty slot).
+    std::string_view nameOf(uint32_t k) const;
     // Starts fetching the node image k would take, for an adopt a little later.
     void prefetchNode(uint32_t k) const;
 
