@@ -25,11 +25,13 @@ std::vector<uint32_t> plainOrder(const std::vector<std::string>& names) {
 
 std::vector<uint32_t> keyOrder(const std::vector<std::string>& names, size_t prefix) {
     std::vector<nameKey> keys;
+    keys.reserve(names.size());
     for (uint32_t i = 0; i < names.size(); ++i) {
         keys.push_back(dbNameKey(names[i], prefix, i));
     }
     dbSortNameKeys(keys, [&](uint32_t image) { return std::string_view(names[image]); });
     std::vector<uint32_t> order;
+    order.reserve(keys.size());
     for (const nameKey& key : keys) {
         order.push_back(key.image);
     }

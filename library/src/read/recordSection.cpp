@@ -154,6 +154,7 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
     struct measuredName {
         uint32_t hash;
         uint32_t length;
+        int bucket;
     };
     std::array<measuredName, hashAhead> measured{};
     const bool probes = static_cast<bool>(root->pvd);
@@ -163,9 +164,10 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
         }
         const std::string_view name = pending.nameOf(j);
         const uint32_t hash = probes ? pvdNameHash(name) : 0;
-        measured[j % hashAhead] = {hash, static_cast<uint32_t>(name.size())};
+        const int bucket = probes ? pvdHash(name.data(), static_cast<int>(name.size())) : 0;
+        measured[j % hashAhead] = {hash, static_cast<uint32_t>(name.size()), bucket};
         if (canCreate) {
-            pvdPrefetch(root, hash);
+            pvdPrefetch(root, hash, bucket);
             pending.prefetchNode(j);
         }
     };
@@ -174,7 +176,10 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
     }
     for (uint32_t k = 0; k < pending.count(); ++k) {
         if (k + fetchAhead < pending.count()) {
-            __builtin_prefetch(pending.image(k + fetchAhead).data());
+            // Both lines a name may straddle.
+            const uint8_t* ahead = pending.image(k + fetchAhead).data();
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + RECORD_NAME_MAX);
         }
         const measuredName own = measured[k % hashAhead];
         measure(k + hashAhead);
@@ -188,16 +193,16 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
         // The whole name, so that a name holding a period is never taken for
         // another record's field.
         const std::string_view whole(name, own.length);
-        const pvdPlace place =
-            probes ? pvdProbe(root, whole, own.hash) : pvdPlace{nullptr, 0, 0, whole.size()};
+        const pvdPlace place = probes ? pvdProbe(root, whole, own.hash, own.bucket)
+                                      : pvdPlace{nullptr, 0, 0, whole.size(), 0};
         if (const pvdEntry* existing = place.existing; existing != nullptr) {
-            if (existing->recTypeIndex != recTypeIndex) {
+            if (existing->recTypeIndex() != recTypeIndex) {
                 imageReport(
                     outcome, at,
                     namedReport("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", name));
                 continue;
             }
-            copyImage(existing->node, image);
+            copyImage(existing->node(), image);
             imageReport(outcome, at,
                         namedReport("dbRead: adj_dbRecords: record (%s) overwritten ", name));
             continue;
