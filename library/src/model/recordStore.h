@@ -9,7 +9,8 @@
 // at a time share small blocks that grow with the list, node i holding the
 // data of slot i; such a block goes when its last record is removed. Every
 // block goes with the list. Beside each list's nodes sits its ordered index,
-// which holds node pointers only: every name is read from its record's data.
+// which holds nodes only (pointers, or runs of a block's nodes): every name
+// is read from its record's data. Each node holds its own directory entry.
 #pragma once
 
 #include "dbStaticLib.h"
