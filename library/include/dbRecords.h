@@ -20,6 +20,20 @@
 #include <string_view>
 #include <type_traits>
 
+struct recNode;
+
+// One directory entry: a record's place in its bucket. Every record node
+// holds its own entry, so that the directory costs a record no allocation
+// and no copy of its node's address or record type.
+struct pvdEntry {
+    ellNode links; // place in its bucket
+
+    recNode* node() const;        // the record, whose node holds the entry
+    int16_t recTypeIndex() const; // record type index of the record
+};
+static_assert(std::is_standard_layout_v<pvdEntry> && offsetof(pvdEntry, links) == 0,
+              "a bucket node must be its entry");
+
 // One record instance. The links come first so that a list node is the record's node.
 struct recNode {
     ellNode links; // place in its record type's list
@@ -27,6 +41,7 @@ struct recNode {
     uint8_t* data = nullptr;
     int32_t dataSize = 0;     // bytes of data
     int16_t recTypeIndex = 0; // record type whose list holds the node
+    pvdEntry entry;           // in a bucket of the directory while the record is in it
 
     recNode() = default;
     recNode(const recNode&) = delete;
@@ -34,6 +49,15 @@ struct recNode {
 };
 static_assert(std::is_standard_layout_v<recNode> && offsetof(recNode, links) == 0,
               "a list node must be its record's node");
+
+inline recNode* pvdEntry::node() const {
+    const auto* holder = reinterpret_cast<const unsigned char*>(this) - offsetof(recNode, entry);
+    return const_cast<recNode*>(reinterpret_cast<const recNode*>(holder));
+}
+
+inline int16_t pvdEntry::recTypeIndex() const {
+    return node()->recTypeIndex;
+}
 
 // The record's name: the start of its data up to its NUL, never beyond the data.
 inline std::string_view recordName(const recNode* node) {
@@ -70,21 +94,12 @@ struct recListTable {
     std::vector<std::unique_ptr<recList>> lists; // by record type index; entry 0 never used
 };
 
-// One directory entry.
-struct pvdEntry {
-    ellNode links;            // place in its bucket
-    int16_t recTypeIndex = 0; // record type index of the record
-    recNode* node = nullptr;  // the record; its name is read through it, never copied
-};
-static_assert(std::is_standard_layout_v<pvdEntry> && offsetof(pvdEntry, links) == 0,
-              "a bucket node must be its entry");
-
-struct pvdIndex; // every entry by its full name hash, the entries' owner (internal)
+struct pvdIndex; // every entry by its full name hash (internal)
 
 // The record-name directory: PVD_BUCKETS buckets of entries, made on first use.
 struct pvdTable {
     pvdTable();
-    ~pvdTable(); // releases the entries with the index
+    ~pvdTable(); // reads no entry: the nodes that hold them may be gone
     pvdTable(const pvdTable&) = delete;
     pvdTable& operator=(const pvdTable&) = delete;
 

@@ -103,8 +103,8 @@ TEST_F(directory, collidingNamesShareABucketAndStayFindable) {
     EXPECT_EQ(bucket->first, &first->links); // insertion order
     EXPECT_EQ(lookup(names[0]), first);
     EXPECT_EQ(lookup(names[1]), second);
-    EXPECT_EQ(second->recTypeIndex, 4);
-    EXPECT_EQ(second->node, nodes[1].get());
+    EXPECT_EQ(second->recTypeIndex(), 4);
+    EXPECT_EQ(second->node(), nodes[1].get());
 
     pvdRemove(root.get(), nodes[0].get());
     EXPECT_EQ(lookup(names[0]), nullptr);
@@ -117,7 +117,7 @@ TEST_F(directory, duplicateNameIsRefusedAndTheFirstEntryStays) {
     pvdEntry* first = insert("ai1", 1);
     EXPECT_EQ(insert("ai1", 2), nullptr);
     EXPECT_EQ(lookup("ai1"), first);
-    EXPECT_EQ(lookup("ai1")->recTypeIndex, 1);
+    EXPECT_EQ(lookup("ai1")->recTypeIndex(), 1);
     EXPECT_EQ(root->pvd->buckets[hashOf("ai1")]->count, 1);
 }
 
@@ -201,7 +201,7 @@ TEST_F(directory, manyNamesInFewBucketsAreAllFoundAndRemoved) {
             ASSERT_EQ(entry, nullptr) << i;
         } else {
             ASSERT_NE(entry, nullptr) << i;
-            ASSERT_EQ(entry->node, nodes[i].get());
+            ASSERT_EQ(entry->node(), nodes[i].get());
         }
     }
 }

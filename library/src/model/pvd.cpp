@@ -16,42 +16,38 @@
 #include <string_view>
 #include <vector>
 
-// One slot of the directory's index: a name's full hash and its entry's
-// number; entry 0 marks a free slot.
-struct pvdIndexSlot {
-    uint32_t nameHash = 0;
-    uint32_t entry = 0; // entry number + 1
-};
-
-// Every entry of the buckets, open-addressed by its full name hash: a name
-// is found without walking its bucket, however full the buckets grow. The
-// entries are the index's, made in chunks and known by number, so that a
-// slot takes 8 bytes and an entry no allocation of its own.
+// Every entry of the buckets, open-addressed by its name's full hash: a name
+// is found without walking its bucket, however full the buckets grow. A slot
+// holds the address of the record node (whose node holds the entry) and,
+// in the 16 bits that user addresses leave free, 16 bits of the hash, which
+// spare most probes a look at a name; zero marks a free slot.
 struct pvdIndex {
-    static constexpr uint32_t chunkShift = 12; // entries per chunk: 4096
+    std::vector<uint64_t> slots; // at most half used
+    size_t indexed = 0;          // nodes in slots
+    // Whether slots hold hash bits: given up, once for all, if a node's
+    // address ever needs them.
+    bool tagged = true;
 
-    std::vector<pvdIndexSlot> slots; // a power of two of slots, at most half used
-    size_t indexed = 0;              // entries in slots
-    std::vector<std::unique_ptr<pvdEntry[]>> chunks;
-    uint32_t made = 0;           // entry numbers handed out, from 0
-    std::vector<uint32_t> freed; // numbers of removed entries, to be handed out again
+    static constexpr unsigned tagShift = 48;
+    static constexpr uint64_t addressMask = (uint64_t{1} << tagShift) - 1;
 
-    pvdEntry& entry(uint32_t number) const {
-        return chunks[number >> chunkShift][number & ((1u << chunkShift) - 1)];
+    // The slot a probe for hash begins at.
+    size_t home(uint32_t hash) const { return (uint64_t{hash} * slots.size()) >> 32; }
+    size_t after(size_t i) const { return i + 1 == slots.size() ? 0 : i + 1; }
+    uint64_t tagOf(uint32_t hash) const {
+        return tagged ? uint64_t{hash & 0xffffu} << tagShift : 0;
     }
-    uint32_t newEntry() {
-        uint32_t number = 0;
-        if (!freed.empty()) {
-            number = freed.back();
-            freed.pop_back();
-        } else {
-            if (made == chunks.size() << chunkShift) {
-                chunks.push_back(std::make_unique<pvdEntry[]>(size_t{1} << chunkShift));
-            }
-            number = made++;
-        }
-        entry(number) = pvdEntry{};
-        return number;
+    // Whether slot may hold a name of this hash.
+    bool mayHold(uint64_t slot, uint32_t hash) const {
+        return !tagged || (slot & ~addressMask) == tagOf(hash);
+    }
+    recNode* nodeIn(uint64_t slot) const {
+        // An address beside hash bits, which no pointer can hold.
+        const auto address = static_cast<uintptr_t>(tagged ? slot & addressMask : slot);
+        return reinterpret_cast<recNode*>(address); // NOLINT(performance-no-int-to-ptr)
+    }
+    uint64_t slotFor(const recNode* node, uint32_t hash) const {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) | tagOf(hash);
     }
 };
 
@@ -77,19 +73,29 @@ constexpr uint8_t hashTable[256] = {
     74,  245, 223, 20,  161, 235, 122, 63,  89,  149, 73,  238, 134, 68,  93,  183, 241, 81,  196,
     49,  192, 65,  212, 94,  203, 10,  200, 47};
 
-// The full hash of a name (32-bit FNV-1a, its bits mixed so that the low
-// ones serve as a slot number); unrelated to the bucket number.
+// The full hash of a name, a word at a time, its bits mixed so that the low
+// ones serve as a slot number; unrelated to the bucket number.
 uint32_t fullHash(std::string_view name) {
-    uint32_t hash = 2166136261u;
-    for (const char c : name) {
-        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    constexpr uint64_t multiplier = 0x9e3779b97f4a7c15u;
+    uint64_t hash = name.size() * multiplier;
+    auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    };
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, 8);
+        mix(word);
     }
-    hash ^= hash >> 16;
-    hash *= 0x85ebca6bu;
-    hash ^= hash >> 13;
-    hash *= 0xc2b2ae35u;
-    hash ^= hash >> 16;
-    return hash;
+    if (at < name.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        mix(word);
+    }
+    hash ^= hash >> 32;
+    hash *= 0xbf58476d1ce4e5b9u;
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 int bucketOf(std::string_view name) {
@@ -106,54 +112,70 @@ struct slotSearch {
 };
 
 slotSearch probe(const pvdIndex& index, uint32_t hash, std::string_view name) {
-    const size_t mask = index.slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const pvdIndexSlot& slot = index.slots[i];
-        if (slot.entry == 0) {
+    for (size_t i = index.home(hash);; i = index.after(i)) {
+        const uint64_t slot = index.slots[i];
+        if (slot == 0) {
             return {i, false};
         }
-        if (slot.nameHash == hash && recordName(index.entry(slot.entry - 1).node) == name) {
+        if (index.mayHold(slot, hash) && recordName(index.nodeIn(slot)) == name) {
             return {i, true};
         }
     }
 }
 
-// Room for more entries, the index staying at most half full.
-void growFor(pvdIndex& index, size_t more) {
-    size_t size = std::max(firstIndexSize, index.slots.size());
-    while (2 * (index.indexed + more) > size) {
-        size *= 2;
-    }
-    if (size == index.slots.size()) {
-        return;
-    }
-    std::vector<pvdIndexSlot> old(size);
+uint32_t hashOf(const recNode* node) {
+    return fullHash(recordName(node));
+}
+
+// Slots of size, every node of the index put in again.
+void rebuild(pvdIndex& index, size_t size) {
+    std::vector<uint64_t> old(size);
     old.swap(index.slots);
-    const size_t mask = size - 1;
-    for (const pvdIndexSlot& slot : old) {
-        if (slot.entry != 0) {
-            size_t i = slot.nameHash & mask;
-            while (index.slots[i].entry != 0) {
-                i = (i + 1) & mask;
+    for (const uint64_t slot : old) {
+        if (slot != 0) {
+            const recNode* node = index.nodeIn(slot);
+            const uint32_t hash = hashOf(node);
+            size_t i = index.home(hash);
+            while (index.slots[i] != 0) {
+                i = index.after(i);
             }
-            index.slots[i] = slot;
+            index.slots[i] = index.slotFor(node, hash);
         }
     }
 }
 
-// Frees the entry of slot i and closes the gap, so that no probe sequence
-// that passed it is broken.
+// Room for more entries, the index staying at most half full: a section's
+// entries at once (exactly), one at a time by doubling.
+void growFor(pvdIndex& index, size_t more) {
+    const size_t needed = 2 * (index.indexed + more);
+    if (needed <= index.slots.size()) {
+        return;
+    }
+    rebuild(index, std::max({firstIndexSize, needed, 2 * index.slots.size()}));
+}
+
+// A node whose address needs the bits that hold the hash: slots hold
+// addresses only from now on.
+void untagFor(pvdIndex& index, const recNode* node) {
+    if (index.tagged && (reinterpret_cast<uintptr_t>(node) >> pvdIndex::tagShift) != 0) {
+        for (uint64_t& slot : index.slots) {
+            slot &= pvdIndex::addressMask;
+        }
+        index.tagged = false;
+    }
+}
+
+// Empties slot i and closes the gap, so that no probe sequence that passed
+// it is broken.
 void eraseSlot(pvdIndex& index, size_t i) {
-    const size_t mask = index.slots.size() - 1;
-    index.freed.push_back(index.slots[i].entry - 1);
-    index.slots[i] = pvdIndexSlot{};
-    for (size_t j = (i + 1) & mask; index.slots[j].entry != 0; j = (j + 1) & mask) {
-        const size_t home = index.slots[j].nameHash & mask;
+    index.slots[i] = 0;
+    for (size_t j = index.after(i); index.slots[j] != 0; j = index.after(j)) {
+        const size_t home = index.home(hashOf(index.nodeIn(index.slots[j])));
         // The entry at j may move back to i unless its home lies in (i, j].
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (!stays) {
             index.slots[i] = index.slots[j];
-            index.slots[j] = pvdIndexSlot{};
+            index.slots[j] = 0;
             i = j;
         }
     }
@@ -184,24 +206,31 @@ pvdEntry* pvdFind(const dbRoot* root, const char* name) {
     if (!root->pvd || name == nullptr) {
         return nullptr;
     }
-    const pvdPlace place = pvdProbe(root, name);
-    return place.existing;
+    const std::string_view whole(name);
+    return pvdProbe(root, whole, fullHash(whole), bucketOf(whole)).existing;
 }
 
-pvdPlace pvdProbe(const dbRoot* root, std::string_view name) {
+uint32_t pvdNameHash(std::string_view name) {
+    return fullHash(name);
+}
+
+pvdPlace pvdProbe(const dbRoot* root, std::string_view name, uint32_t hash, int bucket) {
     const pvdIndex& index = *root->pvd->index;
-    const uint32_t hash = fullHash(name);
     if (index.slots.empty()) {
-        return {nullptr, hash, 0};
+        return {nullptr, hash, 0, name.size(), bucket};
     }
     const slotSearch at = probe(index, hash, name);
-    return {at.found ? &index.entry(index.slots[at.slot].entry - 1) : nullptr, hash, at.slot};
+    return {at.found ? &index.nodeIn(index.slots[at.slot])->entry : nullptr, hash, at.slot,
+            name.size(), bucket};
 }
 
-void pvdPrefetch(const dbRoot* root, std::string_view name) {
+void pvdPrefetch(const dbRoot* root, uint32_t hash, int bucket) {
     const pvdIndex& index = *root->pvd->index;
     if (!index.slots.empty()) {
-        __builtin_prefetch(&index.slots[fullHash(name) & (index.slots.size() - 1)]);
+        __builtin_prefetch(&index.slots[index.home(hash)]);
+    }
+    if (const ellList* list = root->pvd->buckets[bucket].get(); list && list->last) {
+        __builtin_prefetch(list->last, 1);
     }
 }
 
@@ -214,24 +243,22 @@ void pvdReserve(dbRoot* root, size_t more) {
 pvdEntry* pvdInsertAt(dbRoot* root, const pvdPlace& place, int16_t recTypeIndex, recNode* node) {
     pvdTable& table = *root->pvd;
     pvdIndex& index = *table.index;
-    const std::string_view name = recordName(node);
-    auto& bucket = table.buckets[bucketOf(name)];
+    const std::string_view name(reinterpret_cast<const char*>(node->data), place.length);
+    auto& bucket = table.buckets[place.bucket];
     if (!bucket) {
         bucket = std::make_unique<ellList>();
     }
     size_t slot = place.slot;
+    untagFor(index, node); // moves no slot
     if (2 * (index.indexed + 1) > index.slots.size()) {
         growFor(index, 1); // the probe's slot is gone with the old table
         slot = probe(index, place.hash, name).slot;
     }
-    const uint32_t number = index.newEntry();
-    pvdEntry* entry = &index.entry(number);
-    entry->recTypeIndex = recTypeIndex;
-    entry->node = node;
-    index.slots[slot] = pvdIndexSlot{place.hash, number + 1};
+    node->recTypeIndex = recTypeIndex;
+    index.slots[slot] = index.slotFor(node, place.hash);
     ++index.indexed;
-    ellAdd(bucket.get(), &entry->links);
-    return entry;
+    ellAdd(bucket.get(), &node->entry.links);
+    return &node->entry;
 }
 
 pvdEntry* pvdLookup(dbRoot* root, const char* name, int length) {
@@ -257,10 +284,10 @@ pvdEntry* pvdInsert(dbRoot* root, int16_t recTypeIndex, recNode* node) {
         return nullptr;
     }
     const std::string_view name = recordName(node);
-    const pvdPlace place = pvdProbe(root, name);
+    const pvdPlace place = pvdProbe(root, name, fullHash(name), bucketOf(name));
     if (place.existing != nullptr) {
         // The bucket is made even for a refused name.
-        auto& bucket = root->pvd->buckets[bucketOf(name)];
+        auto& bucket = root->pvd->buckets[place.bucket];
         if (!bucket) {
             bucket = std::make_unique<ellList>();
         }
@@ -284,24 +311,13 @@ void pvdRemove(dbRoot* root, recNode* node) {
     if (!at.found) {
         return;
     }
-    ellDelete(bucket, &index.entry(index.slots[at.slot].entry - 1).links);
+    recNode* listed = index.nodeIn(index.slots[at.slot]);
+    ellDelete(bucket, &listed->entry.links);
     eraseSlot(index, at.slot);
 }
 
 void pvdDestroy(dbRoot* root) {
-    if (!root->pvd) {
-        return;
-    }
-    for (auto& bucket : root->pvd->buckets) {
-        if (!bucket) {
-            continue;
-        }
-        while (bucket->first != nullptr) {
-            ellDelete(bucket.get(), bucket->first);
-        }
-        bucket.reset();
-    }
-    root->pvd->index.reset(); // the entries themselves
+    // The entries are their nodes': none is read, the nodes may be gone.
     root->pvd.reset();
 }
 
@@ -319,7 +335,7 @@ void pvdPrint(dbRoot* root) {
         int printed = 0;
         for (const ellNode* link = bucket->first; link != nullptr; link = link->next) {
             const auto* entry = reinterpret_cast<const pvdEntry*>(link);
-            const std::string_view name = recordName(entry->node);
+            const std::string_view name = recordName(entry->node());
             std::printf(" %.*s", static_cast<int>(name.size()), name.data());
             if (++printed % 3 == 0) {
                 std::printf("\n        ");

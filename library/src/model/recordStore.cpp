@@ -97,6 +97,18 @@ recList::~recList() = default;
 
 // ---- The ordered index --------------------------------------------------------------
 
+void recordIndex::chunk::spell() {
+    if (runFirst == nullptr) {
+        return;
+    }
+    nodes.reserve(std::max(runCount, chunkFill));
+    for (size_t i = 0; i < runCount; ++i) {
+        nodes.push_back(runFirst + i);
+    }
+    runFirst = nullptr;
+    runCount = 0;
+}
+
 recordIndex::position recordIndex::find(std::string_view name, bool above) const {
     // Before name: a name below it, or also an equal one when looking above it.
     auto before = [&](const recNode* node) {
@@ -108,18 +120,28 @@ recordIndex::position recordIndex::find(std::string_view name, bool above) const
     if (in == chunks_.end()) {
         return {chunks_.size(), 0};
     }
-    const auto at = std::partition_point(in->begin(), in->end(), before);
-    return {static_cast<size_t>(in - chunks_.begin()), static_cast<size_t>(at - in->begin())};
+    // The first place in the chunk whose record is not before name.
+    size_t low = 0;
+    size_t high = in->size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (before(in->at(middle))) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return {static_cast<size_t>(in - chunks_.begin()), low};
 }
 
 recNode* recordIndex::firstAbove(std::string_view name) const {
     const position at = find(name, true);
-    return at.chunk < chunks_.size() ? chunks_[at.chunk][at.place] : nullptr;
+    return at.chunk < chunks_.size() ? chunks_[at.chunk].at(at.place) : nullptr;
 }
 
 bool recordIndex::contains(const recNode* node) const {
     const position at = find(recordName(node), false);
-    return at.chunk < chunks_.size() && chunks_[at.chunk][at.place] == node;
+    return at.chunk < chunks_.size() && chunks_[at.chunk].at(at.place) == node;
 }
 
 void recordIndex::insert(recNode* node) {
@@ -131,11 +153,12 @@ void recordIndex::insert(recNode* node) {
         }
         at = {chunks_.size() - 1, chunks_.back().size()};
     }
-    chunk& records = chunks_[at.chunk];
+    std::vector<recNode*>& records = chunks_[at.chunk].nodes;
+    chunks_[at.chunk].spell();
     records.insert(records.begin() + static_cast<std::ptrdiff_t>(at.place), node);
     ++size_;
     if (records.size() > chunkLimit) {
-        chunk upper(records.begin() + chunkLimit / 2, records.end());
+        chunk upper{{records.begin() + chunkLimit / 2, records.end()}};
         records.resize(chunkLimit / 2);
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk) + 1,
                        std::move(upper));
@@ -144,10 +167,11 @@ void recordIndex::insert(recNode* node) {
 
 void recordIndex::erase(const recNode* node) {
     const position at = find(recordName(node), false);
-    if (at.chunk == chunks_.size() || chunks_[at.chunk][at.place] != node) {
+    if (at.chunk == chunks_.size() || chunks_[at.chunk].at(at.place) != node) {
         return;
     }
-    chunk& records = chunks_[at.chunk];
+    chunks_[at.chunk].spell();
+    std::vector<recNode*>& records = chunks_[at.chunk].nodes;
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(at.place));
     --size_;
     if (records.empty()) {

@@ -9,7 +9,8 @@
 // at a time share small blocks that grow with the list, node i holding the
 // data of slot i; such a block goes when its last record is removed. Every
 // block goes with the list. Beside each list's nodes sits its ordered index,
-// which holds node pointers only: every name is read from its record's data.
+// which holds nodes only (pointers, or runs of a block's nodes): every name
+// is read from its record's data. Each node holds its own directory entry.
 #pragma once
 
 #include "dbStaticLib.h"
@@ -34,18 +35,25 @@ recList* dbRecordList(const dbRoot* root, int recTypeIndex);
 // The directory entry of exactly this name (whole, NUL-ended), or null.
 pvdEntry* pvdFind(const dbRoot* root, const char* name);
 
+// The full hash of a name, by which the directory's index finds it.
+uint32_t pvdNameHash(std::string_view name);
+
 // Where a name stands in the directory's index, found by one probe: its
 // entry, or the free slot a new entry of that name takes.
 struct pvdPlace {
     pvdEntry* existing; // null when the directory lacks the name
     uint32_t hash;      // the name's full hash
     size_t slot;        // without existing: the free slot
+    size_t length;      // the name's
+    int bucket;         // the name's pvdHash
 };
-// The root must have a directory.
-pvdPlace pvdProbe(const dbRoot* root, std::string_view name);
-// Starts fetching the index slot where a probe for name begins, for a probe
-// a little later: records taken in file order probe the index at random.
-void pvdPrefetch(const dbRoot* root, std::string_view name);
+// The root must have a directory; hash is pvdNameHash(name), bucket its pvdHash.
+pvdPlace pvdProbe(const dbRoot* root, std::string_view name, uint32_t hash, int bucket);
+// Starts fetching the index slot where a probe for a name of this hash
+// begins and the last entry of its bucket, for a probe and an insertion a
+// little later: records taken in file order probe the index at random and
+// append to the buckets at random.
+void pvdPrefetch(const dbRoot* root, uint32_t hash, int bucket);
 // Makes room in the index for more entries at once.
 void pvdReserve(dbRoot* root, size_t more);
 // pvdInsert of a node whose name place, probed since the last change to the
@@ -90,7 +98,10 @@ struct recordBlock {
 };
 
 // The records of one list in name order, found without walking the list:
-// chunks of node pointers, each chunk in order and holding at least one.
+// chunks of nodes, each chunk in order and holding at least one. A chunk is
+// node pointers, or a run of nodes that lie one after the other in one block
+// (as a record section lays out its records), held as its first and count:
+// a section's records then cost the index no pointer each.
 class recordIndex {
   public:
     size_t size() const { return size_; }
@@ -102,21 +113,34 @@ class recordIndex {
     // Removes node, found by its name; nothing when it is not indexed.
     void erase(const recNode* node);
     // Adds count records that next() gives in ascending name order, none of
-    // whose names is indexed yet, in one pass over the index.
-    template <typename Next> void merge(size_t count, Next next);
+    // whose names is indexed yet, in one pass over the index; follows() says
+    // whether the node next() gave last lies just after the one it gave
+    // before, in the same block.
+    template <typename Next, typename Follows> void merge(size_t count, Next next, Follows follows);
     // visit(node) for every record in name order.
     template <typename Visit> void forEach(Visit visit) const {
         for (const chunk& records : chunks_) {
-            for (recNode* node : records) {
-                visit(node);
+            for (size_t i = 0; i < records.size(); ++i) {
+                visit(records.at(i));
             }
         }
     }
 
   private:
-    using chunk = std::vector<recNode*>;
     static constexpr size_t chunkLimit = 512; // a fuller chunk is split in two
     static constexpr size_t chunkFill = 256;  // records per chunk when built in one pass
+
+    struct chunk {
+        std::vector<recNode*> nodes; // empty for a run
+        recNode* runFirst = nullptr; // a run's first node, else null
+        size_t runCount = 0;
+
+        size_t size() const { return runFirst != nullptr ? runCount : nodes.size(); }
+        recNode* at(size_t i) const { return runFirst != nullptr ? runFirst + i : nodes[i]; }
+        recNode* back() const { return at(size() - 1); }
+        // A run becomes node pointers, to take or lose a node.
+        void spell();
+    };
 
     // The chunk and place of the first record whose name is not below name
     // (above: whose name is above name); chunks_.size() when there is none.
@@ -151,8 +175,13 @@ recordStore& dbStoreOf(recList* list);
 // Puts records into list at their places by name: one by one through the
 // index when they are few beside the list, else merged in one pass and the
 // list relinked in index order. next() gives the count records in ascending
-// name order.
-template <typename Next> void dbInsertInOrder(recList* list, size_t count, Next next);
+// name order; follows() says whether the node it gave last lies just after
+// the one it gave before, in the same block.
+template <typename Next, typename Follows>
+void dbInsertInOrder(recList* list, size_t count, Next next, Follows follows);
+template <typename Next> void dbInsertInOrder(recList* list, size_t count, Next next) {
+    dbInsertInOrder(list, count, next, [] { return false; });
+}
 
 // ---- Template definitions ---------------------------------------------------------
 
@@ -161,36 +190,64 @@ inline bool dbNameBelow(const recNode* node, std::string_view name) {
     return recordName(node) < name;
 }
 
-template <typename Next> void recordIndex::merge(size_t count, Next next) {
+template <typename Next, typename Follows>
+void recordIndex::merge(size_t count, Next next, Follows follows) {
     std::vector<chunk> merged;
     merged.reserve((size_ + count) / chunkFill + 1);
-    auto emit = [&](recNode* node) {
+    // adjacent: node lies just after the last one emitted, in its block.
+    auto emit = [&](recNode* node, bool adjacent) {
         if (merged.empty() || merged.back().size() == chunkFill) {
-            merged.emplace_back();
-            merged.back().reserve(chunkFill);
+            merged.push_back(chunk{{}, node, 1});
+            return;
         }
-        merged.back().push_back(node);
+        chunk& last = merged.back();
+        if (adjacent && last.runFirst != nullptr) {
+            ++last.runCount;
+            return;
+        }
+        last.spell();
+        last.nodes.push_back(node);
     };
-    recNode* incoming = count > 0 ? next() : nullptr;
+    const recNode* emitted = nullptr; // the last node emitted
+    recNode* incoming = nullptr;
+    bool incomingFollows = false; // incoming lies just after the incoming node before it
+    const recNode* lastIncoming = nullptr;
     size_t left = count;
+    auto take = [&] {
+        if (left == 0) {
+            incoming = nullptr;
+            return;
+        }
+        --left;
+        lastIncoming = incoming;
+        incoming = next();
+        incomingFollows = lastIncoming != nullptr && follows();
+    };
+    auto emitIncoming = [&] {
+        emit(incoming, incomingFollows && emitted == lastIncoming);
+        emitted = incoming;
+        take();
+    };
+    take();
     for (const chunk& records : chunks_) {
-        for (recNode* node : records) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            recNode* node = records.at(i);
             while (incoming != nullptr && dbNameBelow(incoming, recordName(node))) {
-                emit(incoming);
-                incoming = --left > 0 ? next() : nullptr;
+                emitIncoming();
             }
-            emit(node);
+            emit(node, records.runFirst != nullptr && i > 0 && emitted == records.at(i - 1));
+            emitted = node;
         }
     }
     while (incoming != nullptr) {
-        emit(incoming);
-        incoming = --left > 0 ? next() : nullptr;
+        emitIncoming();
     }
     chunks_ = std::move(merged);
     size_ += count;
 }
 
-template <typename Next> void dbInsertInOrder(recList* list, size_t count, Next next) {
+template <typename Next, typename Follows>
+void dbInsertInOrder(recList* list, size_t count, Next next, Follows follows) {
     recordStore& store = dbStoreOf(list);
     if (!list->records) {
         list->records = std::make_unique<ellList>();
@@ -209,7 +266,7 @@ template <typename Next> void dbInsertInOrder(recList* list, size_t count, Next 
         }
         return;
     }
-    store.index.merge(count, next);
+    store.index.merge(count, next, follows);
     *list->records = ellList{};
     store.index.forEach([&](recNode* node) { ellAdd(list->records.get(), &node->links); });
 }

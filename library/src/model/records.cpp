@@ -190,8 +190,8 @@ int32_t dbLookupRecord(dbCursor* cursor, const char* text) {
     if (entry == nullptr) {
         return S_dbStatic_noRecord;
     }
-    cursor->recNode = entry->node;
-    cursor->recTypeIndex = entry->recTypeIndex;
+    cursor->recNode = entry->node();
+    cursor->recTypeIndex = entry->recTypeIndex();
     if (text[length] == '.') {
         return dbFindField(cursor, text + length + 1);
     }

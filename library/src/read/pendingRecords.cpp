@@ -1,54 +1,17 @@
 #include "read/pendingRecords.h"
 
+#include "read/nameOrder.h"
 #include "read/sectionHandlers.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
 // A block's images are read in one piece of about a megabyte.
 constexpr size_t pieceBytes = size_t{1} << 20;
 constexpr uint32_t nameBytes = RECORD_NAME_MAX + 1;
-
-// An image's name, zero-padded to 28 bytes and read as big-endian words, and
-// the image: the words compare as the names do in the lists, byte by byte as
-// unsigned characters, a shorter name before its extensions.
-struct nameKey {
-    uint64_t words[3]; // the name's first 24 bytes
-    uint32_t last;     // its last 4
-    uint32_t image;
-
-    bool operator<(const nameKey& other) const {
-        if (words[0] != other.words[0]) {
-            return words[0] < other.words[0];
-        }
-        if (words[1] != other.words[1]) {
-            return words[1] < other.words[1];
-        }
-        if (words[2] != other.words[2]) {
-            return words[2] < other.words[2];
-        }
-        return last != other.last ? last < other.last : image < other.image;
-    }
-};
-static_assert(RECORD_NAME_MAX == 3 * 8 + 4, "a name key holds a whole name");
-
-uint64_t bigEndian(const uint8_t* bytes, size_t count) {
-    uint64_t word = 0;
-    for (size_t i = 0; i < count; ++i) {
-        word = word << 8 | bytes[i];
-    }
-    return word;
-}
-
-nameKey keyOf(std::span<const uint8_t> name, uint32_t image) {
-    uint8_t padded[RECORD_NAME_MAX] = {};
-    std::memcpy(padded, name.data(), std::min(name.size(), sizeof padded));
-    return nameKey{{bigEndian(padded, 8), bigEndian(padded + 8, 8), bigEndian(padded + 16, 8)},
-                   static_cast<uint32_t>(bigEndian(padded + 24, 4)),
-                   image};
-}
 
 } // namespace
 
@@ -80,6 +43,7 @@ bool pendingRecords::readPiece(sectionStream& body) {
     }
     blocks_.push_back(std::move(block));
     read_ += images;
+    keyNames(read_ - images, read_); // while the piece is at hand
     return true;
 }
 
@@ -99,8 +63,38 @@ std::span<const uint8_t> pendingRecords::image(uint32_t k) const {
 }
 
 void pendingRecords::prefetchNode(uint32_t k) const {
-    if (perBlock_ != 0 && k < rank_.size()) {
-        __builtin_prefetch(nodeOf(rank_[k]), 1);
+    if (perBlock_ != 0 && ranked_ && k < read_) {
+        // Both lines the node may straddle.
+        const recNode* node = nodeOf(rankOf(k));
+        __builtin_prefetch(node, 1);
+        __builtin_prefetch(reinterpret_cast<const uint8_t*>(node) + sizeof(recNode) - 1, 1);
+    }
+}
+
+void pendingRecords::keyNames(uint32_t first, uint32_t end) {
+    for (uint32_t k = first; k < end; ++k) {
+        const std::string_view name = nameOf(k);
+        if (name.empty()) {
+            continue;
+        }
+        if (firstName_.empty()) {
+            firstName_ = name;
+            prefix_ = name.size();
+            exactFrom_ = keys_.size();
+        } else if (name.compare(0, prefix_, firstName_, 0, prefix_) != 0 || name.size() < prefix_) {
+            const size_t most = std::min(prefix_, name.size());
+            prefix_ = static_cast<size_t>(
+                std::mismatch(firstName_.begin(),
+                              firstName_.begin() + static_cast<std::ptrdiff_t>(most), name.begin())
+                    .first -
+                firstName_.begin());
+            exactFrom_ = keys_.size();
+        }
+        if (keys_.size() == keys_.capacity()) {
+            // Grown by what was read, never past what the header claims.
+            keys_.reserve(std::min<size_t>(count_, std::max<size_t>(1024, 2 * keys_.capacity())));
+        }
+        keys_.push_back(dbNameKey(name, prefix_, k));
     }
 }
 
@@ -108,30 +102,46 @@ void pendingRecords::orderNames() {
     if (perBlock_ == 0) {
         return; // nothing will be adopted
     }
-    // Sized by what was read, never by what a header claims.
-    rank_.assign(read_, 0);
-    std::vector<nameKey> keys;
-    keys.reserve(read_);
-    for (uint32_t k = 0; k < read_; ++k) {
-        const std::span<const uint8_t> bytes = image(k);
-        if (bytes[0] == '\0') {
-            continue;
-        }
-        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes.data(), '\0', nameSpan_));
-        keys.push_back(keyOf(bytes.first(static_cast<size_t>(end - bytes.data())), k));
+    // Keys made before the shared prefix last shrank hold too little of their names.
+    for (size_t i = 0; i < exactFrom_; ++i) {
+        keys_[i] = dbNameKey(nameOf(keys_[i].image), prefix_, keys_[i].image);
     }
-    std::sort(keys.begin(), keys.end());
-    named_ = static_cast<uint32_t>(keys.size());
+    dbSortNameKeys(keys_, [&](uint32_t image) { return nameOf(image); });
+    named_ = static_cast<uint32_t>(keys_.size());
     for (uint32_t i = 0; i < named_; ++i) {
-        rank_[keys[i].image] = i;
+        setRank(keys_[i].image, i);
     }
+    keys_ = std::vector<nameKey>();
+    ranked_ = true;
+}
+
+// Until settle() links the nodes, the links of the node at position k hold
+// image k's rank: adopting an image fills its node's data and directory
+// entry, never its links, so no rank is lost and none takes room of its own.
+static_assert(std::is_trivially_copyable_v<ellNode> && sizeof(ellNode) >= sizeof(uint32_t));
+
+void pendingRecords::setRank(uint32_t k, uint32_t rank) {
+    std::memcpy(static_cast<void*>(&nodeOf(k)->links), &rank, sizeof rank);
+}
+
+uint32_t pendingRecords::rankOf(uint32_t k) const {
+    uint32_t rank = 0;
+    std::memcpy(&rank, static_cast<const void*>(&nodeOf(k)->links), sizeof rank);
+    return rank;
+}
+
+std::string_view pendingRecords::nameOf(uint32_t k) const {
+    const std::span<const uint8_t> bytes = image(k);
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    const void* end = std::memchr(text, '\0', nameSpan_);
+    return {text, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) : 0};
 }
 
 recNode* pendingRecords::nextRecord(uint32_t k, int16_t recTypeIndex) {
     // The adopted data fill the blocks from the front: image k moves down
     // to the next free slot, which held an image already passed. The node
     // is the one of the name's rank, whatever becomes of the others.
-    recNode* node = nodeOf(rank_[k]);
+    recNode* node = nodeOf(rankOf(k));
     uint8_t* data = slotOf(adopted_);
     if (adopted_ != k) {
         std::memcpy(data, slotOf(k), static_cast<size_t>(recSize_));
@@ -173,12 +183,19 @@ void pendingRecords::settle(recList* list) {
     }
     // The nodes stand in name order; those of images not adopted have no data.
     uint32_t position = 0;
-    dbInsertInOrder(list, adopted_, [&]() -> recNode* {
-        while (nodeOf(position)->data == nullptr) {
-            ++position;
-        }
-        return nodeOf(position++);
-    });
+    uint32_t given = 0;  // the position of the node given last
+    uint32_t before = 0; // and of the one given before it
+    dbInsertInOrder(
+        list, adopted_,
+        [&]() -> recNode* {
+            while (nodeOf(position)->data == nullptr) {
+                ++position;
+            }
+            before = given;
+            given = position++;
+            return nodeOf(given);
+        },
+        [&] { return given == before + 1 && given / perBlock_ == before / perBlock_; });
 
     // The list takes the blocks that hold its new records' nodes or data,
     // to go together; the others go now.

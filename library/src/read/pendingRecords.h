@@ -16,11 +16,13 @@
 #pragma once
 
 #include "model/recordStore.h"
+#include "read/nameOrder.h"
 #include "read/sectionReader.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 class pendingRecords {
@@ -40,6 +42,8 @@ class pendingRecords {
     // What is held of image k (read, not yet passed by adopt): all its
     // bytes, or with names only its first min(recSize, 29).
     std::span<const uint8_t> image(uint32_t k) const;
+    // The name of image k, read and checked (empty for an empty slot).
+    std::string_view nameOf(uint32_t k) const;
     // Starts fetching the node image k would take, for an adopt a little later.
     void prefetchNode(uint32_t k) const;
 
@@ -61,6 +65,11 @@ class pendingRecords {
     // Moves image k's data to the next free slot and fills the node of its rank.
     recNode* nextRecord(uint32_t k, int16_t recTypeIndex);
     uint8_t* slotOf(uint32_t image) const;
+    // Makes the keys of images first to end, just read.
+    void keyNames(uint32_t first, uint32_t end);
+    // Image k's place among the named images by name, once ranked.
+    void setRank(uint32_t k, uint32_t rank);
+    uint32_t rankOf(uint32_t k) const;
 
     uint32_t count_;
     int32_t recSize_;
@@ -70,6 +79,12 @@ class pendingRecords {
     uint32_t adopted_ = 0;
     std::vector<std::unique_ptr<recordBlock>> blocks_; // with data
     std::vector<uint8_t> names_;                       // nameSpan_ bytes per image, without data
-    std::vector<uint32_t> rank_; // per image with a name: its place among them by name
-    uint32_t named_ = 0;         // images with a name
+    // While reading, each named image's key, made with the prefix that every
+    // name read so far shares: of keys_ below exactFrom_ the prefix was longer.
+    std::vector<nameKey> keys_;
+    std::string_view firstName_;
+    size_t prefix_ = 0;
+    size_t exactFrom_ = 0;
+    bool ranked_ = false; // once orderNames() has given each named image its rank
+    uint32_t named_ = 0;  // images with a name
 };

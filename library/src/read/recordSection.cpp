@@ -145,14 +145,44 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
     if (canCreate) {
         pvdReserve(root, pending.count());
     }
-    // Slots are fetched this many images ahead of their probe.
-    constexpr uint32_t probeAhead = 16;
-    for (uint32_t k = 0; k < pending.count(); ++k) {
-        if (canCreate && k + probeAhead < pending.count()) {
-            const std::span<const uint8_t> ahead = pending.image(k + probeAhead);
-            pvdPrefetch(root, reinterpret_cast<const char*>(ahead.data()));
-            pending.prefetchNode(k + probeAhead);
+    // Images are taken in file order and probe the directory at random: an
+    // image's bytes are fetched fetchAhead images before its turn, its name
+    // measured and hashed (once) and its slot and node fetched hashAhead
+    // images before it.
+    constexpr uint32_t fetchAhead = 32;
+    constexpr uint32_t hashAhead = 16;
+    struct measuredName {
+        uint32_t hash;
+        uint32_t length;
+        int bucket;
+    };
+    std::array<measuredName, hashAhead> measured{};
+    const bool probes = static_cast<bool>(root->pvd);
+    auto measure = [&](uint32_t j) {
+        if (j >= pending.count()) {
+            return;
         }
+        const std::string_view name = pending.nameOf(j);
+        const uint32_t hash = probes ? pvdNameHash(name) : 0;
+        const int bucket = probes ? pvdHash(name.data(), static_cast<int>(name.size())) : 0;
+        measured[j % hashAhead] = {hash, static_cast<uint32_t>(name.size()), bucket};
+        if (canCreate) {
+            pvdPrefetch(root, hash, bucket);
+            pending.prefetchNode(j);
+        }
+    };
+    for (uint32_t j = 0; j < hashAhead; ++j) {
+        measure(j);
+    }
+    for (uint32_t k = 0; k < pending.count(); ++k) {
+        if (k + fetchAhead < pending.count()) {
+            // Both lines a name may straddle.
+            const uint8_t* ahead = pending.image(k + fetchAhead).data();
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + RECORD_NAME_MAX);
+        }
+        const measuredName own = measured[k % hashAhead];
+        measure(k + hashAhead);
         const std::span<const uint8_t> image = pending.image(k);
         if (image[0] == '\0') {
             continue;
@@ -162,16 +192,17 @@ void takeRecords(dbRoot* root, pendingRecords& pending, int16_t recTypeIndex,
         const auto* name = reinterpret_cast<const char*>(image.data());
         // The whole name, so that a name holding a period is never taken for
         // another record's field.
-        const std::string_view whole(name);
-        const pvdPlace place = root->pvd ? pvdProbe(root, whole) : pvdPlace{nullptr, 0, 0};
+        const std::string_view whole(name, own.length);
+        const pvdPlace place = probes ? pvdProbe(root, whole, own.hash, own.bucket)
+                                      : pvdPlace{nullptr, 0, 0, whole.size(), 0};
         if (const pvdEntry* existing = place.existing; existing != nullptr) {
-            if (existing->recTypeIndex != recTypeIndex) {
+            if (existing->recTypeIndex() != recTypeIndex) {
                 imageReport(
                     outcome, at,
                     namedReport("dbRead: adj_dbRecords: record (%s) skipped - wrong type ", name));
                 continue;
             }
-            copyImage(existing->node, image);
+            copyImage(existing->node(), image);
             imageReport(outcome, at,
                         namedReport("dbRead: adj_dbRecords: record (%s) overwritten ", name));
             continue;
