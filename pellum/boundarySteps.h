@@ -37,6 +37,8 @@ class boundarySteps {
     // second and started that one (copyFieldLines); the stack follows.
     // False when it has no room.
     bool secondFieldStarted();
+    // The most entries those steps add to the stack.
+    static constexpr std::size_t secondFieldRoom = 2;
 
     // A record's END_MARK read after its last field's words, then the next
     // record's head and first field name read token by token. Returns

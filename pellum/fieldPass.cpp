@@ -404,7 +404,8 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
 
 } // namespace
 
-bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField) {
+bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField,
+                    bool goOnAfterSecondField) {
     heldTextView held{};
     std::size_t at = 0; // everything before it is taken
     if (!scanner.viewHeldText(held, at)) {
@@ -414,10 +415,17 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
     const chunkMasks* masks = held.masks;
     bool secondFieldStarted = false;
     while (!writer.failed()) {
-        at = laterField ? copyRuns<true>(held, at, writer, secondFieldStarted)
-                        : copyRuns<false>(held, at, writer, secondFieldStarted);
-        if (secondFieldStarted) {
-            break;
+        bool secondField = false;
+        at = laterField ? copyRuns<true>(held, at, writer, secondField)
+                        : copyRuns<false>(held, at, writer, secondField);
+        if (secondField) {
+            secondFieldStarted = true;
+            if (!goOnAfterSecondField) {
+                break;
+            }
+            // The second field's words follow as a later field's would.
+            laterField = true;
+            continue;
         }
         // What the inner loop does not take.
         const std::size_t start = firstSetFrom(masks, &chunkMasks::events, at);
@@ -446,7 +454,11 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
                 continue;
             }
             secondFieldStarted = true;
-            break;
+            if (!goOnAfterSecondField) {
+                break;
+            }
+            laterField = true;
+            continue;
         }
         // The run stops inside a word that may be a keyword or hold a link
         // option: the words before it are plain, and it gets a look of its

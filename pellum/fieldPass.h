@@ -94,8 +94,12 @@ void useFieldStepVariant(const fieldStepVariant& variant);
 // Takes field lines and value words from the scanner's position on, as
 // described above, and leaves the scanner where it stopped. `laterField`:
 // the field being read is not its record's first. In a record's first field
-// it stops right after starting the second, and returns true: the parser's
-// stack then changes as the grammar's reductions would change it.
-bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField);
+// it returns true once it has started the second: the parser's stack then
+// changes as the grammar's reductions would change it. It stops right
+// there unless `goOnAfterSecondField`, and otherwise takes the second
+// field's words and the later fields as a call for a later field would,
+// which spares a call a record where those reductions cannot fail.
+bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField,
+                    bool goOnAfterSecondField);
 
 } // namespace pellum

@@ -68,6 +68,8 @@ class parseStack {
 
     // A shift found no room.
     bool exhausted() const { return exhausted_; }
+    // Whether `entries` more shifts would all find room.
+    bool hasRoomFor(std::size_t entries) const { return top_ + entries < room; }
 
   private:
     // Out of line: the steps that may call it stay small.

@@ -90,13 +90,19 @@ int reportParser::readPastFieldWords() {
     // field list in a record's first field.
     bool laterField = stack_.stateBelow(2) == sFieldList;
     for (;;) {
-        if (fieldPass_ && copyFieldLines(scanner_, fieldLine_, laterField)) {
-            // The pass goes on with the second field's words.
+        // In a record's first field the pass may go on past the second
+        // field's start only where the stack's steps for it cannot fail:
+        // nothing it writes after that may come before their message.
+        const bool goOn = !laterField && stack_.hasRoomFor(boundarySteps::secondFieldRoom);
+        if (fieldPass_ && copyFieldLines(scanner_, fieldLine_, laterField, goOn)) {
             if (!boundary_.secondFieldStarted()) {
                 return stopRun;
             }
             laterField = true;
-            continue;
+            if (!goOn) {
+                // The pass goes on with the second field's words.
+                continue;
+            }
         }
         // Where the pass stopped, most often a record's end and the next
         // head follow in their usual shape.

@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const passOutcome& outcome) {
 
 // Reads the field name that starts `report`, runs the pass once on the
 // held text, and says what it wrote and what it left.
-passOutcome runPass(const std::string& report, bool laterField) {
+passOutcome runPass(const std::string& report, bool laterField, bool goOnAfterSecondField = false) {
     scriptedSource source(report);
     reportScanner scanner(source);
     EXPECT_EQ(scanner.nextReportToken(), FIELD_NAME);
@@ -35,7 +35,7 @@ passOutcome runPass(const std::string& report, bool laterField) {
     outputBuffer output(sink);
     fieldLineWriter writer(output);
     writer.startField(scanner.tokenText(), true);
-    copyFieldLines(scanner, writer, laterField);
+    copyFieldLines(scanner, writer, laterField, goOnAfterSecondField);
     const std::int64_t lines = scanner.lineCount();
     output.commit();
     output.flush();
@@ -111,6 +111,12 @@ TEST(fieldPass, takesFieldLinesUpToWhatNeedsTheGrammar) {
         for (const tableCase& c : cases) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(runPass("A" + c.report, true), c.later);
+            // Going on after a first field, the second and later fields are
+            // taken as a later field's pass takes them.
+            passOutcome goneOn = c.later;
+            goneOn.written = "\t\tfield(Z,\"z\")\n" + goneOn.written;
+            ++goneOn.lines;
+            EXPECT_EQ(runPass("Z z\nA" + c.report, false, true), goneOn);
         }
         // In a record's first field, it stops right after the second starts.
         EXPECT_EQ(runPass("A a b\n c\nB d\n", false),
