@@ -1,5 +1,7 @@
 #include "conversion.h"
 
+#include "fileDigests.h"
+#include "sha256.h"
 #include "toolCalls.h"
 #include "wholeFile.h"
 
@@ -43,10 +45,12 @@ int convertReport(const conversionRun& run, const conversionJob& job, const fs::
 }
 
 // Reads the staged output back and compares it with its sources; nothing
-// when it was not written or is not verified.
+// when it was not written or is not verified. The bytes read back give the
+// output's digest as well, when the run takes them.
 std::optional<verify::verification> verifyStaged(const conversionRun& run, const conversionJob& job,
                                                  const fs::path& staged, const std::string& name,
-                                                 jobResult& result) {
+                                                 jobResult& result,
+                                                 std::optional<std::string>& digest) {
     if (run.verifier == nullptr || result.status != 0 || run.stop.load()) {
         return std::nullopt;
     }
@@ -54,6 +58,9 @@ std::optional<verify::verification> verifyStaged(const conversionRun& run, const
     wholeFileError error;
     if (!readWholeFile(staged.string(), bytes, error)) {
         return std::nullopt; // not written: publishing says so
+    }
+    if (run.takeDigests) {
+        digest = sha256Of({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
     std::string note;
     std::optional<verify::verification> found = run.verifier->check(
@@ -111,6 +118,18 @@ bool refuseProtectedOutputs(const conversionRun& run, const conversionJob& job, 
     return refused;
 }
 
+// The digests of the files the job read but the definition file, whose is
+// taken once from its bytes: here, so that they are spread over the threads
+// with the conversions, while the files are fresh in the page cache.
+void takeInputDigests(const conversionRun& run, const conversionJob& job, jobResult& result) {
+    result.inputDigests.resize(job.inputs.size());
+    for (size_t i = 0; i < job.inputs.size(); ++i) {
+        if (job.inputs[i] != run.definitionFile) {
+            result.inputDigests[i] = digestOfRegularFile(job.inputs[i]);
+        }
+    }
+}
+
 void convert(const conversionRun& run, size_t index, const beforeToolHook& beforeTool,
              jobResult& result) {
     const conversionJob& job = run.plan.jobs[index];
@@ -138,14 +157,28 @@ void convert(const conversionRun& run, size_t index, const beforeToolHook& befor
         result.status = runDefinitionTool(job.tool, job.arguments, run.definitionBytes,
                                           folder.string(), result.messages);
     }
+    if (run.takeDigests) {
+        takeInputDigests(run, job, result);
+    }
     result.checks.resize(job.outputs.size());
+    result.outputDigests.resize(job.outputs.size());
     for (size_t i = 0; i < job.outputs.size(); ++i) {
         const fs::path staged = folder / job.outputs[i];
+        std::optional<std::string> digest;
         std::optional<verify::verification> check =
-            verifyStaged(run, job, staged, job.outputs[i], result);
+            verifyStaged(run, job, staged, job.outputs[i], result, digest);
+        if (run.takeDigests && !digest.has_value() && result.status == 0) {
+            // Still in the page cache, just written.
+            std::string taken;
+            std::string ignored; // not written: publishing says so
+            if (sha256OfFile(staged.string(), taken, ignored)) {
+                digest = std::move(taken);
+            }
+        }
         result.outputs[i] = publishOutput(run, result, staged, job.outputs[i]);
         if (result.outputs[i] == outputStatus::written) {
             result.checks[i] = std::move(check);
+            result.outputDigests[i] = std::move(digest);
         }
     }
     std::error_code ignored; // whatever is left goes with the staging folder

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 // What every conversion of one run shares.
@@ -25,6 +26,10 @@ struct conversionRun {
     // Reads each output back before it is moved into place; null: no
     // output is verified.
     const outputVerifier* verifier = nullptr;
+    // Take the digests of the job's inputs and written outputs for the
+    // manifest; the definition file's is taken once, from its bytes.
+    bool takeDigests = false;
+    std::string definitionFile{}; // as given
 };
 
 // Called in the conversion's thread just before its tool runs, with the

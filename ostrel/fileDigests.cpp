@@ -8,11 +8,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The digest of a regular file, empty for anything else: reading a pipe
-// again would wait for a writer that is gone.
 std::string digestOfRegularFile(const std::string& path) {
+    // Reading a pipe again would wait for a writer that is gone.
     std::error_code code;
     if (!fs::is_regular_file(path, code)) {
         return {};
@@ -22,25 +19,29 @@ std::string digestOfRegularFile(const std::string& path) {
     return sha256OfFile(path, digest, ignored) ? digest : std::string();
 }
 
-} // namespace
-
-void recordDigests(siteOutcome& outcome, const std::vector<uint8_t>& definitionBytes) {
+void recordDigests(siteOutcome& outcome, const std::string& definitionDigest) {
     outcome.inputFiles.clear();
     outcome.outputDigests.clear();
-    outcome.inputFiles.push_back(
-        {outcome.definitionFile, sha256Of({reinterpret_cast<const char*>(definitionBytes.data()),
-                                           definitionBytes.size()})});
+    outcome.inputFiles.push_back({outcome.definitionFile, definitionDigest});
     std::set<std::string> listed = {outcome.definitionFile};
     for (const conversionOutcome& conversion : outcome.conversions) {
-        for (const std::string& input : conversion.inputs) {
-            if (listed.insert(input).second) {
-                outcome.inputFiles.push_back({input, digestOfRegularFile(input)});
+        for (size_t i = 0; i < conversion.inputs.size(); ++i) {
+            const std::string& input = conversion.inputs[i];
+            if (!listed.insert(input).second) {
+                continue;
             }
+            const bool taken =
+                i < conversion.inputDigests.size() && conversion.inputDigests[i].has_value();
+            outcome.inputFiles.push_back(
+                {input, taken ? *conversion.inputDigests[i] : digestOfRegularFile(input)});
         }
         for (const outputEntry& output : conversion.outputs) {
             if (output.status == outputStatus::written) {
                 outcome.outputDigests[output.file] =
-                    digestOfRegularFile((fs::path(outcome.outputFolder) / output.file).string());
+                    output.sha256.has_value()
+                        ? *output.sha256
+                        : digestOfRegularFile(
+                              (fs::path(outcome.outputFolder) / output.file).string());
             }
         }
     }

@@ -5,11 +5,15 @@
 
 #include "outcome.h"
 
-#include <cstdint>
-#include <vector>
+#include <string>
 
-// Fills in the digest of each written output (read back from the output
-// folder) and the list of input files with theirs: the definition file from
-// `definitionBytes`, the bytes the run converted, and the others read again
-// if they are regular files.
-void recordDigests(siteOutcome& outcome, const std::vector<uint8_t>& definitionBytes);
+// The digest of a regular file, empty for anything else (a pipe, a file that
+// cannot be read).
+std::string digestOfRegularFile(const std::string& path);
+
+// Fills in the digest of each written output and the list of input files
+// with theirs: the definition file's is `definitionDigest`, taken from the
+// bytes the run converted; the others are what the conversions took, and
+// those they did not take (an input not converted, an output of a folder
+// verified only) are read now from the input or the output folder.
+void recordDigests(siteOutcome& outcome, const std::string& definitionDigest);

@@ -6,6 +6,7 @@
 #include "manifest.h"
 #include "progressLine.h"
 #include "runLock.h"
+#include "sha256.h"
 #include "siteListing.h"
 #include "siteStart.h"
 #include "staging.h"
@@ -163,9 +164,13 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
 
     const std::atomic<bool> neverStop{false};
     const outputVerifier verifier(definitionBytes);
-    const conversionRun run{plan, definitionBytes, *staging,
+    const conversionRun run{plan,
+                            definitionBytes,
+                            *staging,
                             options.stop != nullptr ? *options.stop : neverStop,
-                            options.verify ? &verifier : nullptr};
+                            options.verify ? &verifier : nullptr,
+                            !options.checkOnly,
+                            options.definitionFile};
     std::vector<jobResult> results;
     {
         // The runner goes before the staging folder that its jobs write in.
@@ -198,7 +203,8 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     if (options.checkOnly) {
         return checkOutcome(outcome, options, summary, diagnostics);
     }
-    recordDigests(outcome, definitionBytes);
+    recordDigests(outcome, sha256Of({reinterpret_cast<const char*>(definitionBytes.data()),
+                                     definitionBytes.size()}));
     if (options.prune) {
         pruneStale(options.outputFolder, outcome.stale, files, outcome.problems);
     }

@@ -79,12 +79,15 @@ siteOutcome outcomeOf(const siteInputs& inputs, const std::string& outputFolder,
         conversion.inputs = job.inputs;
         const std::vector<outputStatus>& statuses = results[i].outputs;
         const auto& checks = results[i].checks;
+        const auto& digests = results[i].outputDigests;
         for (size_t o = 0; o < job.outputs.size(); ++o) {
             // An output its runner says nothing of did not come.
             conversion.outputs.push_back({job.outputs[o],
                                           o < statuses.size() ? statuses[o] : outputStatus::failed,
-                                          o < checks.size() ? checks[o] : std::nullopt});
+                                          o < checks.size() ? checks[o] : std::nullopt,
+                                          o < digests.size() ? digests[o] : std::nullopt});
         }
+        conversion.inputDigests = results[i].inputDigests;
         conversion.messages = results[i].messages;
         outcome.conversions.push_back(std::move(conversion));
     }

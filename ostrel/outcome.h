@@ -28,12 +28,19 @@ struct jobResult {
     // By output of the job: what reading it back found; nothing for an
     // output not verified. Empty when none was.
     std::vector<std::optional<verify::verification>> checks{};
+    // Taken in the conversion's thread, so that the end of the run only
+    // assembles them; nothing for one not taken there. By input of the job:
+    // empty for one that is not a regular file.
+    std::vector<std::optional<std::string>> inputDigests{};
+    // By output of the job: of each written, as it was moved into place.
+    std::vector<std::optional<std::string>> outputDigests{};
 };
 
 struct outputEntry {
     std::string file;                            // name in the output folder; empty for none
     outputStatus status = outputStatus::skipped; // what became of it
     std::optional<verify::verification> check{}; // read back; nothing when not verified
+    std::optional<std::string> sha256{};         // taken by its conversion; nothing when not
 };
 
 // An input file of the run with its digest.
@@ -51,6 +58,8 @@ struct conversionOutcome {
     std::vector<std::string> inputs;  // the input files, as given
     std::vector<outputEntry> outputs; // what it gives, in the job's order
     std::string messages;             // what the tool printed, or the reason it was not converted
+    // By input: its digest as its conversion took it; nothing for one it did not.
+    std::vector<std::optional<std::string>> inputDigests{};
 };
 
 // A file or folder of the output folder that is not from this run: an

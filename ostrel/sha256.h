@@ -5,12 +5,28 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+// Runs the compression function over `count` whole 64-byte blocks.
+using sha256Blocks = void (*)(uint32_t* state, const uint8_t* blocks, size_t count);
+
+// One way of compressing blocks; every one gives the same digests.
+struct sha256Variant {
+    const char* name;    // "portable", "shaExtensions"
+    sha256Blocks blocks; // its compression function
+};
+
+// The variants this processor can run: the portable one first, the one
+// every hash uses last.
+std::span<const sha256Variant> runnableSha256Variants();
+
 class sha256 {
   public:
+    // With the fastest variant the processor has.
     sha256();
+    explicit sha256(sha256Blocks blocks);
 
     // Adds bytes to the message.
     void update(const void* bytes, size_t size);
@@ -19,8 +35,7 @@ class sha256 {
     std::string hexDigest();
 
   private:
-    void compressBlock(const uint8_t* block);
-
+    sha256Blocks blocks_;             // the compression function
     std::array<uint32_t, 8> state_;   // the hash so far
     std::array<uint8_t, 64> block_{}; // the bytes of the block being filled
     size_t blockUsed_ = 0;            // how many of them are filled

@@ -5,6 +5,7 @@
 #include "manifest.h"
 #include "outputVerifier.h"
 #include "runLock.h"
+#include "sha256.h"
 #include "summary.h"
 #include "threadPool.h"
 #include "verifySummary.h"
@@ -131,7 +132,8 @@ int verifyOutputFolder(const migrationOptions& options, const startedSite& site,
     outcome.verifyOnly = true;
     outcome.withoutLock = readOnly;
     findLeftovers(outcome, folder);
-    recordDigests(outcome, site.definitionBytes);
+    recordDigests(outcome, sha256Of({reinterpret_cast<const char*>(site.definitionBytes.data()),
+                                     site.definitionBytes.size()}));
 
     int status = exitStatusOf(outcome);
     if (!deliverWhole(

@@ -32,29 +32,67 @@ std::string sha256sumOf(const fs::path& path) {
     return sum.out.substr(0, sum.out.find(' '));
 }
 
+// The conversions take the digests in their threads, from the bytes read
+// back when verifying, from the staged file when not.
 TEST(manifestDigests, everyInputAndOutputHasTheDigestSha256sumGives) {
+    const std::vector<std::vector<std::string>> modes = {
+        {}, {"--no-verify"}, {"--jobs", "1"}, {"--jobs", "1", "--no-verify"}, {"--jobs", "5"}};
+    for (const std::vector<std::string>& mode : modes) {
+        const std::string name = mode.empty() ? "default" : ::testing::PrintToString(mode);
+        scratchDirectory scratch;
+        const fs::path output = scratch / "out";
+        std::vector<std::string> arguments = sampleArguments(output);
+        arguments.insert(arguments.begin(), mode.begin(), mode.end());
+        const toolResult run = runTool(ostrel, arguments, scratch.path());
+        ASSERT_EQ(run.exitStatus, 0) << name << run.out << run.err;
+        const json manifest = json::parse(readFile(output / "migration.json"));
+        EXPECT_EQ(manifest["formatVersion"], manifestFormatVersion);
+
+        ASSERT_EQ(manifest["outputs"].size(), sampleOutputs().size()) << name;
+        for (const json& entry : manifest["outputs"]) {
+            const std::string file = entry["file"];
+            EXPECT_EQ(entry["sha256"], sha256sumOf(output / file)) << name << " " << file;
+        }
+        std::set<std::string> inputs;
+        for (const json& input : manifest["inputFiles"]) {
+            const std::string path = input["path"];
+            inputs.insert(path);
+            EXPECT_EQ(input["sha256"], sha256sumOf(path)) << name << " " << path;
+        }
+        EXPECT_EQ(manifest["inputFiles"][0]["path"], definitionFile.string()) << name;
+        EXPECT_TRUE(inputs.contains(report.string())) << name;
+        EXPECT_TRUE(inputs.contains((headerFolder / "dbCommon.h").string())) << name;
+        EXPECT_EQ(inputs.size(), 1 + 1 + 6U)
+            << name; // the definition file, the report, six headers
+    }
+}
+
+// A file read through a pipe cannot be read again: a report's digest is
+// null, the definition file's is of the bytes the run read.
+TEST(manifestDigests, filesThroughPipes) {
     scratchDirectory scratch;
     const fs::path output = scratch / "out";
-    const toolResult run = runTool(ostrel, sampleArguments(output), scratch.path());
+    const std::string command = "exec '" + ostrel + "' --definition <(cat '" +
+                                definitionFile.string() + "') --headers '" + headerFolder.string() +
+                                "' --output '" + output.string() + "' <(cat '" + report.string() +
+                                "')";
+    const toolResult run = runTool("/bin/bash", {"-c", command}, scratch.path());
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     const json manifest = json::parse(readFile(output / "migration.json"));
-    EXPECT_EQ(manifest["formatVersion"], manifestFormatVersion);
-
-    ASSERT_EQ(manifest["outputs"].size(), sampleOutputs().size());
-    for (const json& entry : manifest["outputs"]) {
-        const std::string file = entry["file"];
-        EXPECT_EQ(entry["sha256"], sha256sumOf(output / file)) << file;
+    const json& inputs = manifest["inputFiles"];
+    ASSERT_EQ(inputs.size(), 1 + 1 + 6U);
+    EXPECT_EQ(inputs[0]["sha256"], sha256sumOf(definitionFile));
+    size_t reportPipes = 0;
+    for (size_t i = 1; i < inputs.size(); ++i) {
+        const std::string path = inputs[i]["path"];
+        if (path.starts_with("/dev/fd/")) {
+            ++reportPipes;
+            EXPECT_TRUE(inputs[i]["sha256"].is_null()) << path;
+        } else {
+            EXPECT_EQ(inputs[i]["sha256"], sha256sumOf(path)) << path;
+        }
     }
-    std::set<std::string> inputs;
-    for (const json& input : manifest["inputFiles"]) {
-        const std::string path = input["path"];
-        inputs.insert(path);
-        EXPECT_EQ(input["sha256"], sha256sumOf(path)) << path;
-    }
-    EXPECT_EQ(manifest["inputFiles"][0]["path"], definitionFile.string());
-    EXPECT_TRUE(inputs.contains(report.string()));
-    EXPECT_TRUE(inputs.contains((headerFolder / "dbCommon.h").string()));
-    EXPECT_EQ(inputs.size(), 1 + 1 + 6U); // the definition file, the report, six headers
+    EXPECT_EQ(reportPipes, 1U);
 }
 
 struct spawnResult {

@@ -1,5 +1,6 @@
 // SHA-256 against the standard's test vectors, fed whole and in pieces that
-// cross the block boundaries, and a file against sha256sum.
+// cross the block boundaries, every variant the processor runs against the
+// portable one, and a file against sha256sum.
 #include "sha256.h"
 
 #include "toolRun.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -37,17 +40,80 @@ const std::vector<vector>& vectors() {
     return table;
 }
 
-TEST(sha256, standardVectorsWholeAndInPieces) {
-    for (const vector& v : vectors()) {
-        EXPECT_EQ(sha256Of(v.message), v.digest) << v.name;
-        for (const size_t piece : {size_t{1}, size_t{63}, size_t{65}}) {
-            sha256 hash;
-            for (size_t at = 0; at < v.message.size(); at += piece) {
-                hash.update(std::string_view(v.message).substr(at, piece));
+// The digest of message through one variant, added in pieces of random
+// sizes up to maxPiece.
+std::string digestInPieces(sha256Blocks blocks, std::string_view message, size_t maxPiece,
+                           std::mt19937& random) {
+    sha256 hash(blocks);
+    std::uniform_int_distribution<size_t> pieceSize(0, maxPiece);
+    for (size_t at = 0; at < message.size();) {
+        const size_t piece = std::min(pieceSize(random), message.size() - at);
+        hash.update(message.substr(at, piece));
+        at += piece;
+    }
+    return hash.hexDigest();
+}
+
+TEST(sha256, standardVectorsWholeAndInPiecesByEveryVariant) {
+    for (const sha256Variant& variant : runnableSha256Variants()) {
+        for (const vector& v : vectors()) {
+            sha256 whole(variant.blocks);
+            whole.update(v.message);
+            EXPECT_EQ(whole.hexDigest(), v.digest) << variant.name << " " << v.name;
+            for (const size_t piece : {size_t{1}, size_t{63}, size_t{65}, size_t{200}}) {
+                sha256 hash(variant.blocks);
+                for (size_t at = 0; at < v.message.size(); at += piece) {
+                    hash.update(std::string_view(v.message).substr(at, piece));
+                }
+                EXPECT_EQ(hash.hexDigest(), v.digest)
+                    << variant.name << " " << v.name << " in pieces of " << piece;
             }
-            EXPECT_EQ(hash.hexDigest(), v.digest) << v.name << " in pieces of " << piece;
         }
     }
+    EXPECT_EQ(sha256Of(vectors().back().message), vectors().back().digest);
+}
+
+TEST(sha256, everyVariantAgreesWithThePortableOneOnRandomBytes) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(byte(random));
+    }
+    const sha256Blocks portable = runnableSha256Variants().front().blocks;
+    const std::string_view all(bytes);
+    for (const sha256Variant& variant : runnableSha256Variants()) {
+        // Every length to past fifteen blocks, each padding case among them.
+        for (size_t length = 0; length <= 1000; ++length) {
+            const std::string_view message = all.substr(length * 7, length);
+            ASSERT_EQ(digestInPieces(variant.blocks, message, 150, random),
+                      digestInPieces(portable, message, length, random))
+                << variant.name << " on " << length << " bytes";
+        }
+        for (const size_t length : {size_t{1} << 20, bytes.size()}) {
+            const std::string_view message = all.substr(0, length);
+            EXPECT_EQ(digestInPieces(variant.blocks, message, 100000, random),
+                      digestInPieces(portable, message, 4096, random))
+                << variant.name << " on " << length << " bytes";
+        }
+    }
+}
+
+// Where the processor says it has the SHA extensions, hashes use them.
+TEST(sha256, theProcessorsExtensionsAreUsedWhereItHasThem) {
+    std::ifstream cpuInfo("/proc/cpuinfo");
+    std::string line;
+    bool shaFlag = false;
+    while (std::getline(cpuInfo, line)) {
+        if (line.starts_with("flags")) {
+            shaFlag = (line + " ").find(" sha_ni ") != std::string::npos;
+            break;
+        }
+    }
+    if (!shaFlag) {
+        GTEST_SKIP() << "the processor has no SHA extensions";
+    }
+    EXPECT_STREQ(runnableSha256Variants().back().name, "shaExtensions");
 }
 
 TEST(sha256, aFileGivesWhatSha256sumPrints) {
