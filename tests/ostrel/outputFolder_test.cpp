@@ -25,9 +25,13 @@ std::vector<std::string> sampleArguments(const fs::path& output) {
             "--output",     output.string(),         report.string()};
 }
 
-// What sha256sum prints for the file at path.
+// What sha256sum prints for the file at path; run in a scratch folder of its
+// own, since the run leaves its streams where it runs and inputs lie in the
+// checkout.
 std::string sha256sumOf(const fs::path& path) {
-    const toolResult sum = runTool("/usr/bin/sha256sum", {path.string()}, path.parent_path());
+    const scratchDirectory scratch;
+    const toolResult sum =
+        runTool("/usr/bin/sha256sum", {fs::absolute(path).string()}, scratch.path());
     EXPECT_EQ(sum.exitStatus, 0) << sum.err;
     return sum.out.substr(0, sum.out.find(' '));
 }
