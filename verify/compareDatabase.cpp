@@ -13,48 +13,68 @@ using namespace detail;
 namespace {
 
 std::string recordItem(const reportRecord& record) {
-    return "record " + shown(record.name) + " (" + record.type + ")";
+    return "record " + shown(record.name) + " (" + std::string(record.type) + ")";
+}
+
+// A field of the file with the report's field it pairs with.
+void compareField(const asciiFieldValue& field, const reportField& expected,
+                  const reportRecord& source, differenceList& differences) {
+    if (field.name.value() != expected.name) {
+        differences.add(field.position.line, recordItem(source) + ": field name",
+                        std::string(expected.name), std::string(field.name.value()));
+    }
+    if (field.value.value() != expected.value) {
+        differences.add(field.position.line,
+                        recordItem(source) + ": field " + std::string(expected.name),
+                        shown(expected.value), shown(field.value.value()));
+    }
 }
 
 void compareRecord(const asciiRecord& written, const reportRecord& source,
                    differenceList& differences) {
-    const std::string item = recordItem(source);
+    // Named only when there is a difference to name it in.
+    const auto item = [&source] { return recordItem(source); };
     const uint32_t at = written.position.line;
     if (written.type.value() != source.type) {
-        differences.add(at, item + ": type", source.type, std::string(written.type.value()));
+        differences.add(at, item() + ": type", std::string(source.type),
+                        std::string(written.type.value()));
     }
     if (written.name.value() != source.name) {
-        differences.add(at, item + ": name", shown(source.name), shown(written.name.value()));
+        differences.add(at, item() + ": name", shown(source.name), shown(written.name.value()));
     }
     const std::span<const asciiFieldValue> fields = written.fields;
-    const std::vector<pairing> steps =
-        pairInOrder(source.fields.size(), fields.size(), [&](std::size_t s, std::size_t w) {
-            return source.fields[s].name == fields[w].name.value();
-        });
+    const auto sameName = [&](std::size_t s, std::size_t w) {
+        return source.fields[s].name == fields[w].name.value();
+    };
+    // Nearly always the names match one for one, and pairing them is plain.
+    bool oneForOne = source.fields.size() == fields.size();
+    for (std::size_t f = 0; oneForOne && f < fields.size(); ++f) {
+        oneForOne = sameName(f, f);
+    }
+    if (oneForOne) {
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            compareField(fields[f], source.fields[f], source, differences);
+        }
+        return;
+    }
+    const std::vector<pairing> steps = pairInOrder(source.fields.size(), fields.size(), sameName);
     for (const pairing& step : steps) {
         if (!step.written) {
             const reportField& field = source.fields[*step.source];
-            differences.add(at, item + ": field " + field.name,
-                            "field " + field.name + " " + shown(field.value) + " (report line " +
+            const std::string name(field.name);
+            differences.add(at, item() + ": field " + name,
+                            "field " + name + " " + shown(field.value) + " (report line " +
                                 std::to_string(field.line) + ")",
                             "no such field");
             continue;
         }
         const asciiFieldValue& field = fields[*step.written];
         if (!step.source) {
-            differences.add(field.position.line, item + ": field", "no such field",
+            differences.add(field.position.line, item() + ": field", "no such field",
                             "field " + std::string(field.name.value()));
             continue;
         }
-        const reportField& expected = source.fields[*step.source];
-        if (field.name.value() != expected.name) {
-            differences.add(field.position.line, item + ": field name", expected.name,
-                            std::string(field.name.value()));
-        }
-        if (field.value.value() != expected.value) {
-            differences.add(field.position.line, item + ": field " + expected.name,
-                            shown(expected.value), shown(field.value.value()));
-        }
+        compareField(field, source.fields[*step.source], source, differences);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "compareSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -127,6 +128,7 @@ std::vector<pairing> pairInOrder(std::size_t sourceCount, std::size_t writtenCou
     // enough that a file unlike its source costs no more than a few passes.
     constexpr std::size_t window = 64;
     std::vector<pairing> steps;
+    steps.reserve(std::max(sourceCount, writtenCount));
     std::size_t s = 0;
     std::size_t w = 0;
     while (s < sourceCount || w < writtenCount) {

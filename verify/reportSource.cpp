@@ -19,12 +19,27 @@ struct token {
     std::size_t line;      // from 1
 };
 
-bool isWordCharacter(unsigned char c) {
-    return (c >= 33 && c <= 126 && c != '"' && c != '\\' && c != '`') || c >= 128;
-}
+// What a byte can be, as bits, looked up in one table.
+enum characterClass : unsigned char {
+    wordCharacter = 1,      // part of a run
+    fieldNameCharacter = 2, // A-Z, 0-9 or '_'
+};
 
-bool isFieldNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+constexpr std::array<unsigned char, 256> characterClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 33 && c <= 126 && c != '"' && c != '\\' && c != '`') || c >= 128) {
+            classes[c] |= wordCharacter;
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+            classes[c] |= fieldNameCharacter;
+        }
+    }
+    return classes;
+}();
+
+unsigned char classOf(char c) {
+    return characterClasses[static_cast<unsigned char>(c)];
 }
 
 // Cuts the report into tokens, one at a time.
@@ -33,37 +48,43 @@ class tokenizer {
     explicit tokenizer(std::string_view text) : text_(text) {}
 
     token next() {
-        while (at_ < text_.size() && !isWordCharacter(static_cast<unsigned char>(text_[at_]))) {
-            const char c = text_[at_];
-            if (c == '\f') {
-                return {tokenKind::endMark, text_.substr(at_++, 1), line_};
+        const char* const begin = text_.data();
+        const char* const end = begin + text_.size();
+        const char* at = begin + at_;
+        while (at != end && (classOf(*at) & wordCharacter) == 0) {
+            if (*at == '\f') {
+                at_ = static_cast<std::size_t>(at - begin) + 1;
+                return {tokenKind::endMark, std::string_view(at, 1), line_};
             }
-            if (c == '\n') {
-                ++line_;
-            }
-            ++at_;
+            line_ += *at == '\n' ? 1 : 0;
+            ++at;
         }
-        if (at_ == text_.size()) {
+        if (at == end) {
+            at_ = text_.size();
             return {tokenKind::endOfInput, {}, line_};
         }
-        const std::size_t start = at_;
-        while (at_ < text_.size() && isWordCharacter(static_cast<unsigned char>(text_[at_]))) {
-            ++at_;
+        const char* const start = at;
+        unsigned char all = fieldNameCharacter;
+        unsigned char c = 0;
+        while (at != end && ((c = classOf(*at)) & wordCharacter) != 0) {
+            all &= c;
+            ++at;
         }
-        const std::string_view run = text_.substr(start, at_ - start);
+        at_ = static_cast<std::size_t>(at - begin);
+        const std::string_view run(start, static_cast<std::size_t>(at - start));
         if (run.size() > longestWord) {
             return {tokenKind::tooLong, {}, line_};
         }
-        const bool lineStart = start == 0 || text_[start - 1] == '\n';
+        const bool lineStart = start == begin || start[-1] == '\n';
         tokenKind kind = tokenKind::word;
-        if (lineStart && std::all_of(run.begin(), run.end(), isFieldNameCharacter)) {
+        if (lineStart && all != 0) {
             kind = tokenKind::fieldName;
-        } else if (lineStart && run == "PV:") {
-            kind = tokenKind::pvTag;
-        } else if (run == "Type:") {
-            kind = tokenKind::typeTag;
-        } else if (run == "$$end") {
-            kind = tokenKind::endMark;
+        } else if (run.size() == 3) {
+            kind = lineStart && run == "PV:" ? tokenKind::pvTag : tokenKind::word;
+        } else if (run.size() == 5) {
+            kind = run == "Type:"   ? tokenKind::typeTag
+                   : run == "$$end" ? tokenKind::endMark
+                                    : tokenKind::word;
         }
         return {kind, run, line_};
     }
@@ -74,8 +95,14 @@ class tokenizer {
     std::size_t line_ = 1; // line of that byte
 };
 
-// Adds one value word to a field's text as the converter joins them.
-void appendValueWord(std::string& value, std::string_view word) {
+// Where a word holds a link option, and the place of the option's second
+// dot from its first; none when it holds none.
+struct linkOptionPlace {
+    std::size_t firstDot = std::string_view::npos;
+    std::size_t secondDot = 0;
+};
+
+linkOptionPlace findLinkOption(std::string_view word) {
     struct linkOption {
         std::string_view text;
         std::size_t secondDot; // place of the dot after PP or NPP
@@ -86,25 +113,30 @@ void appendValueWord(std::string& value, std::string_view word) {
         {".NPP.MS", 4},
         {".NPP.NMS", 4},
     }};
+    // Most words hold no ".P" or ".N" at all; words are short, so a plain
+    // loop beats a library search.
+    std::size_t firstDot = 0;
+    while (firstDot + 3 < word.size() &&
+           !(word[firstDot] == '.' && (word[firstDot + 1] == 'P' || word[firstDot + 1] == 'N'))) {
+        ++firstDot;
+    }
+    if (firstDot + 3 >= word.size()) {
+        return {};
+    }
     for (const linkOption& option : options) {
-        const std::size_t found = word.find(option.text);
+        const std::size_t found = word.find(option.text, firstDot);
         if (found != std::string_view::npos) {
-            std::string rewritten(word);
-            rewritten[found] = ' ';
-            rewritten[found + option.secondDot] = ' ';
-            value += rewritten;
-            return;
+            return {found, option.secondDot};
         }
     }
-    if (!value.empty()) {
-        value += ' ';
-    }
-    value += word;
+    return {};
 }
 
 class reportReader {
   public:
-    explicit reportReader(std::string_view text) : tokens_(text) {}
+    // Joined values are written over the text they were joined from.
+    explicit reportReader(std::shared_ptr<std::string> text)
+        : text_(std::move(text)), tokens_(*text_) {}
 
     reportContents read() {
         advance();
@@ -129,7 +161,7 @@ class reportReader {
             if (current_.kind != tokenKind::endOfInput) {
                 return fail();
             }
-            return std::move(contents_);
+            return finish();
         }
     }
 
@@ -168,29 +200,68 @@ class reportReader {
         const std::string_view type = current_.text;
         advance();
         if (current_.kind == tokenKind::word) {
-            contents_.records.push_back({std::string(type), std::string(name), line, {}, false});
+            contents_.records.push_back({type, name, line, {}, false});
             advance();
         } else if (current_.kind == tokenKind::fieldName) {
-            contents_.records.push_back({std::string(type), std::string(name), line, {}, false});
+            contents_.records.push_back({type, name, line, {}, false});
         }
         if (current_.kind != tokenKind::fieldName) {
             return false;
         }
         reportRecord& record = contents_.records.back();
+        fields_.clear();
+        bool complete = true;
         while (current_.kind == tokenKind::fieldName) {
-            reportField field{std::string(current_.text), {}, current_.line};
+            reportField& field =
+                fields_.emplace_back(reportField{current_.text, {}, current_.line});
             advance();
-            while (current_.kind == tokenKind::word) {
-                appendValueWord(field.value, current_.text);
-                advance();
+            if (current_.kind == tokenKind::word) {
+                field.value = joinValueWords();
             }
             if (current_.kind != tokenKind::fieldName && current_.kind != tokenKind::endMark) {
-                return false;
+                fields_.pop_back();
+                complete = false;
+                break;
             }
-            record.fields.push_back(std::move(field));
         }
-        record.closed = true;
-        return true;
+        record.fields.assign(fields_.begin(), fields_.end());
+        record.closed = complete;
+        return complete;
+    }
+
+    // Joins the words from the one in current_ as the converter does, in
+    // place: the joined value is never longer than the text it spans, and the
+    // tokenizer has read nothing past the word being joined.
+    std::string_view joinValueWords() {
+        char* const first = text_->data() + (current_.text.data() - text_->data());
+        char* out = first;
+        while (current_.kind == tokenKind::word) {
+            const std::string_view word = current_.text;
+            const linkOptionPlace option = findLinkOption(word);
+            if (option.firstDot == std::string_view::npos && out != first) {
+                *out++ = ' ';
+            }
+            // Forward, byte by byte: the copy never passes the word, and
+            // words are short. The first word is already in place.
+            char* const copy = out;
+            if (copy != word.data()) {
+                for (std::size_t at = 0; at < word.size(); ++at) {
+                    copy[at] = word[at];
+                }
+            }
+            if (option.firstDot != std::string_view::npos) {
+                copy[option.firstDot] = ' ';
+                copy[option.firstDot + option.secondDot] = ' ';
+            }
+            out = copy + word.size();
+            advance();
+        }
+        return {first, static_cast<std::size_t>(out - first)};
+    }
+
+    reportContents finish() {
+        contents_.text = std::move(text_);
+        return std::move(contents_);
     }
 
     reportContents fail() {
@@ -199,18 +270,20 @@ class reportReader {
                                      : reportFailureKind::syntaxError;
         contents_.failure.line = current_.line;
         contents_.failure.token = std::string(current_.text);
-        return std::move(contents_);
+        return finish();
     }
 
+    std::shared_ptr<std::string> text_; // the report, values joined over it
     tokenizer tokens_;
     token current_{tokenKind::endOfInput, {}, 1}; // the lookahead
     reportContents contents_;                     // what is written so far
+    std::vector<reportField> fields_;             // the record being read
 };
 
 } // namespace
 
 reportContents readReportSource(std::string_view report) {
-    return reportReader(report).read();
+    return reportReader(std::make_shared<std::string>(report)).read();
 }
 
 reportContents readReportSource(std::span<const unsigned char> report) {
@@ -232,7 +305,7 @@ reportContents readReportSource(int fd) {
             return unread;
         }
         if (count == 0) {
-            return readReportSource(std::string_view(text));
+            return reportReader(std::make_shared<std::string>(std::move(text))).read();
         }
         text.append(block.data(), static_cast<std::size_t>(count));
     }

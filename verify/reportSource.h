@@ -42,6 +42,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,19 +50,22 @@
 
 namespace verify {
 
+// The texts of the records are views into the bytes their reportContents
+// holds (copies share them), so reading a report allocates no text per field.
+
 // One field line, as the converter writes it.
 struct reportField {
-    std::string name;  // the field name
-    std::string value; // the joined value words
-    std::size_t line;  // line of the report holding the field name, from 1
+    std::string_view name;  // the field name
+    std::string_view value; // the joined value words
+    std::size_t line;       // line of the report holding the field name, from 1
 
     bool operator==(const reportField&) const = default;
 };
 
 // One record whose head the converter writes.
 struct reportRecord {
-    std::string type;                // the word after "Type:"
-    std::string name;                // the word after "PV:"
+    std::string_view type;           // the word after "Type:"
+    std::string_view name;           // the word after "PV:"
     std::size_t line;                // line of the report holding "PV:", from 1
     std::vector<reportField> fields; // the fields written, in report order
     bool closed;                     // its end mark was read ("\t}" written)
@@ -88,13 +92,16 @@ struct reportFailure {
 
 // Everything the converter writes from a report, and how it ends.
 struct reportContents {
-    std::vector<reportRecord> records; // in report order; after a failure the
-                                       // last may be unclosed
-    bool ended = false;                // the final empty line is written
-    reportFailure failure;             // kind none when the report is accepted
+    std::vector<reportRecord> records;       // in report order; after a failure the
+                                             // last may be unclosed
+    bool ended = false;                      // the final empty line is written
+    reportFailure failure;                   // kind none when the report is accepted
+    std::shared_ptr<const std::string> text; // what the records' texts view
 
     bool accepted() const { return failure.kind == reportFailureKind::none; }
-    bool operator==(const reportContents&) const = default;
+    bool operator==(const reportContents& other) const {
+        return records == other.records && ended == other.ended && failure == other.failure;
+    }
 };
 
 // Reads a whole report held in memory.

@@ -137,11 +137,12 @@ readReport(const py::bytes& report) {
         std::vector<fieldTuple> fields;
         fields.reserve(record.fields.size());
         for (verify::reportField& field : record.fields) {
-            fields.emplace_back(modelText{std::move(field.name)}, modelText{std::move(field.value)},
-                                field.line);
+            fields.emplace_back(modelText{std::string(field.name)},
+                                modelText{std::string(field.value)}, field.line);
         }
-        records.emplace_back(modelText{std::move(record.type)}, modelText{std::move(record.name)},
-                             record.line, std::move(fields), record.closed);
+        records.emplace_back(modelText{std::string(record.type)},
+                             modelText{std::string(record.name)}, record.line, std::move(fields),
+                             record.closed);
     }
     std::optional<failureTuple> failure;
     if (!contents->accepted()) {

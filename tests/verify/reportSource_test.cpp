@@ -23,10 +23,11 @@ using namespace std::string_literals;
 std::string render(const reportContents& contents) {
     std::string text;
     for (const reportRecord& record : contents.records) {
-        text += record.type + " " + record.name + " @" + std::to_string(record.line) + "\n";
+        text += std::string(record.type) + " " + std::string(record.name) + " @" +
+                std::to_string(record.line) + "\n";
         for (const reportField& field : record.fields) {
-            text +=
-                "  " + field.name + " @" + std::to_string(field.line) + " =" + field.value + "\n";
+            text += "  " + std::string(field.name) + " @" + std::to_string(field.line) + " =" +
+                    std::string(field.value) + "\n";
         }
         if (record.closed) {
             text += "}\n";
@@ -206,20 +207,19 @@ TEST(reportTokens, errorBeforeLongWord) {
     EXPECT_EQ(render(contents), "Error line 0 : Type:");
 }
 
-// The records of a database file, as the library's reader reads them.
-std::vector<reportRecord> readDatabaseFile(const std::string& path) {
-    const asciiReadResult result = readAsciiDefinitionFile(path);
+// The records of a database file, as the library's reader reads them; their
+// texts view the result.
+std::vector<reportRecord> readDatabaseFile(const asciiReadResult& result) {
     EXPECT_TRUE(result.ok()) << result.error().text();
     std::vector<reportRecord> records;
     if (!result.ok()) {
         return records;
     }
     for (const asciiRecord& record : result.file().records()) {
-        reportRecord& read = records.emplace_back(reportRecord{
-            std::string(record.type.value()), std::string(record.name.value()), 0, {}, true});
+        reportRecord& read = records.emplace_back(
+            reportRecord{record.type.value(), record.name.value(), 0, {}, true});
         for (const asciiFieldValue& field : record.fields) {
-            read.fields.push_back(
-                {std::string(field.name.value()), std::string(field.value.value()), 0});
+            read.fields.push_back({field.name.value(), field.value.value(), 0});
         }
     }
     return records;
@@ -240,7 +240,8 @@ TEST(reportSource, sampleSiteGivesItsDatabaseFile) {
             field.line = 0;
         }
     }
-    EXPECT_EQ(contents.records, readDatabaseFile(VERIFY_EXAMPLES "/site.db"));
+    const asciiReadResult database = readAsciiDefinitionFile(VERIFY_EXAMPLES "/site.db");
+    EXPECT_EQ(contents.records, readDatabaseFile(database));
 }
 
 TEST(reportSource, readsADescriptor) {

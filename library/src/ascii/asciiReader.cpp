@@ -54,6 +54,25 @@ struct childRun {
     uint32_t end = 0;
 };
 
+// The line feeds in a text. Counted in blocks of at most 255 bytes into a
+// byte, which the compiler adds sixteen or more at a time; a plain count
+// widens every byte to a 64-bit sum and costs several times as much.
+std::size_t lineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        const std::size_t block = std::min<std::size_t>(255, static_cast<std::size_t>(end - at));
+        uint8_t inBlock = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            inBlock += static_cast<uint8_t>(at[i] == '\n');
+        }
+        count += inBlock;
+        at += block;
+    }
+    return count;
+}
+
 template <typename T> std::span<const T> runOf(const std::vector<T>& children, childRun run) {
     return std::span<const T>(children.data() + run.begin, run.end - run.begin);
 }
@@ -337,7 +356,7 @@ class parser {
     // Room that is never used costs nothing but address space.
     void reserveForRecords() {
         const std::string& text = *file_.text_;
-        const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        const std::size_t lines = lineFeeds(text);
         file_.fieldValues_.reserve(lines + 1);
         file_.records_.reserve(lines / 2 + 1);
         recordValues_.reserve(lines / 2 + 1);
