@@ -30,20 +30,20 @@ enum : int16_t {
 
 fieldSpec field(const std::string& name, int16_t type, int16_t offset, int16_t size,
                 std::string prompt, int16_t promptGroup, initialBytes initial = {}) {
-    fieldSpec spec = namedField(name, type, offset, size);
-    spec.prompt = std::move(prompt);
-    spec.promptGroup = promptGroup;
-    spec.initial = initial;
-    spec.accessLevel = 1;
-    return spec;
+    fieldSpec description = namedField(name, type, offset, size);
+    description.prompt = std::move(prompt);
+    description.promptGroup = promptGroup;
+    description.initial = initial;
+    description.accessLevel = 1;
+    return description;
 }
 
 } // namespace
 
 fieldSpec& builtSite::field(const std::string& name) {
-    for (std::optional<fieldSpec>& spec : ai.fields) {
-        if (spec && spec->name == name) {
-            return *spec;
+    for (std::optional<fieldSpec>& description : ai.fields) {
+        if (description && description->name == name) {
+            return *description;
         }
     }
     std::abort();
