@@ -8,8 +8,8 @@
 // read and texts print one line of JSON with the seconds taken, for cost.py
 // to set beside the same work done from Python. The record type has the
 // shape of bench/records' (144 bytes: two texts, choices, numbers, a link).
+#include "benchRecords.h"
 #include "dbHandles.h"
-#include "kymsdrBuilder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,38 +21,8 @@
 
 namespace {
 
-constexpr int16_t recSize = 144;
-constexpr int16_t aiIndex = 1;
-
-kymsdr::fieldSpec field(const char* name, int16_t type, int16_t offset, int16_t size,
-                        int16_t promptGroup, kymsdr::initialBytes initial = {}) {
-    return kymsdr::fieldSpec{.prompt = name,
-                             .name = name,
-                             .offset = offset,
-                             .size = size,
-                             .fieldType = type,
-                             .promptGroup = promptGroup,
-                             .initial = initial};
-}
-
 bool writeFile(const char* path, int count) {
-    kymsdr::recordTypeSpec ai{.recSize = recSize};
-    ai.fields = {field("NAME", DBF_STRING, 0, 29, 1),
-                 field("DESC", DBF_STRING, 29, 29, 1),
-                 field("SCAN", DBF_MENU_GLOBAL, 58, 2, 2, kymsdr::initialUshort(0)),
-                 field("DTYP", DBF_DEVICE, 60, 2, 3),
-                 field("PREC", DBF_SHORT, 62, 2, 4, kymsdr::initialShort(2)),
-                 field("VAL", DBF_DOUBLE, 64, 8, 0),
-                 field("INP", DBF_INLINK, 72, 48, 3),
-                 field("HOPR", DBF_DOUBLE, 120, 8, 6, kymsdr::initialDouble(100)),
-                 field("LOPR", DBF_DOUBLE, 128, 8, 6),
-                 field("HYST", DBF_FLOAT, 136, 4, 7),
-                 field("PINI", DBF_UCHAR, 140, 1, 7)};
-    kymsdr::fileBuilder file;
-    file.typeNames({std::nullopt, "ai"});
-    file.recordDescriptions({std::nullopt, ai});
-    file.deviceChoices({std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{2, "VME"},
-                                                            kymsdr::devChoiceSpec{0, "Soft"}}});
+    kymsdr::fileBuilder file = benchRecords::definitions();
     file.drivers({"drvVme", "drvAb"}); // so that darrow converts it (bench/python/pic.py)
     file.summary("python cost benchmark");
     std::vector<kymsdr::byteVector> images;
@@ -60,14 +30,9 @@ bool writeFile(const char* path, int count) {
     char name[32];
     for (int serial = 1; serial <= count; ++serial) {
         (void)std::snprintf(name, sizeof name, "site:area%02d:ai%07d", serial % 97, serial);
-        images.push_back(kymsdr::recordImage(recSize)
-                             .name(name)
-                             .text(29, "benchmark record", 29)
-                             .f64(64, serial * 0.5)
-                             .link(72, kymsdr::vmeLink(1, static_cast<int16_t>(serial % 32), "x"))
-                             .bytes());
+        images.push_back(benchRecords::recordImage(name, serial));
     }
-    file.records(aiIndex, recSize, images);
+    file.records(benchRecords::recordTypeIndex, benchRecords::recordSize, images);
     return file.writeTo(path);
 }
 

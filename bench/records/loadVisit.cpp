@@ -12,8 +12,8 @@
 //                                  --no-release ends the process without
 //                                  releasing the root, so that a profile shows
 //                                  only the timed work.
+#include "benchRecords.h"
 #include "dbHandles.h"
-#include "kymsdrBuilder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,43 +27,7 @@
 
 namespace {
 
-constexpr int16_t recSize = 144;
-constexpr int16_t aiIndex = 1;
 constexpr int finds = 10000;
-
-kymsdr::fieldSpec field(const char* name, int16_t type, int16_t offset, int16_t size,
-                        int16_t promptGroup, kymsdr::initialBytes initial = {}) {
-    return kymsdr::fieldSpec{.prompt = name,
-                             .name = name,
-                             .offset = offset,
-                             .size = size,
-                             .fieldType = type,
-                             .promptGroup = promptGroup,
-                             .initial = initial};
-}
-
-// The record type of records_bench: texts, choices, numbers and a link.
-kymsdr::fileBuilder definitions() {
-    kymsdr::recordTypeSpec ai{.recSize = recSize};
-    ai.fields = {field("NAME", DBF_STRING, 0, 29, 1),
-                 field("DESC", DBF_STRING, 29, 29, 1),
-                 field("SCAN", DBF_MENU_GLOBAL, 58, 2, 2, kymsdr::initialUshort(0)),
-                 field("DTYP", DBF_DEVICE, 60, 2, 3),
-                 field("PREC", DBF_SHORT, 62, 2, 4, kymsdr::initialShort(2)),
-                 field("VAL", DBF_DOUBLE, 64, 8, 0),
-                 field("INP", DBF_INLINK, 72, 48, 3),
-                 field("HOPR", DBF_DOUBLE, 120, 8, 6, kymsdr::initialDouble(100)),
-                 field("LOPR", DBF_DOUBLE, 128, 8, 6),
-                 field("HYST", DBF_FLOAT, 136, 4, 7),
-                 field("PINI", DBF_UCHAR, 140, 1, 7)};
-    kymsdr::fileBuilder file;
-    file.typeNames({std::nullopt, "ai"});
-    file.recordDescriptions({std::nullopt, ai});
-    file.deviceChoices({std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{2, "VME"},
-                                                            kymsdr::devChoiceSpec{0, "Soft"}}});
-    file.summary("load and visit benchmark");
-    return file;
-}
 
 std::string recordName(int i) {
     char name[32];
@@ -78,18 +42,14 @@ int writeFile(const char* path, int count) {
     }
     std::mt19937 random(20240611);
     std::shuffle(order.begin(), order.end(), random);
-    auto file = definitions();
+    auto file = benchRecords::definitions();
+    file.summary("load and visit benchmark");
     std::vector<kymsdr::byteVector> images;
     images.reserve(order.size());
     for (const int i : order) {
-        images.push_back(kymsdr::recordImage(recSize)
-                             .name(recordName(i))
-                             .text(29, "benchmark record", 29)
-                             .f64(64, i * 0.5)
-                             .link(72, kymsdr::vmeLink(1, static_cast<int16_t>(i % 32), "x"))
-                             .bytes());
+        images.push_back(benchRecords::recordImage(recordName(i), i));
     }
-    file.records(aiIndex, recSize, images);
+    file.records(benchRecords::recordTypeIndex, benchRecords::recordSize, images);
     return file.writeTo(path) ? 0 : 1;
 }
 

@@ -8,8 +8,8 @@
 // file's size.
 //
 //   records_bench [COUNT...]     default: 10000 100000 1000000
+#include "benchRecords.h"
 #include "dbHandles.h"
-#include "kymsdrBuilder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,43 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int16_t recSize = 144;
-constexpr int16_t aiIndex = 1;
-
-kymsdr::fieldSpec field(const char* name, int16_t type, int16_t offset, int16_t size,
-                        int16_t promptGroup, kymsdr::initialBytes initial = {}) {
-    return kymsdr::fieldSpec{.prompt = name,
-                             .name = name,
-                             .offset = offset,
-                             .size = size,
-                             .fieldType = type,
-                             .promptGroup = promptGroup,
-                             .initial = initial};
-}
-
-// A record type shaped like a small analog input: texts, choices, numbers, a link.
-kymsdr::fileBuilder definitions() {
-    kymsdr::recordTypeSpec ai{.recSize = recSize};
-    ai.fields = {field("NAME", DBF_STRING, 0, 29, 1),
-                 field("DESC", DBF_STRING, 29, 29, 1),
-                 field("SCAN", DBF_MENU_GLOBAL, 58, 2, 2, kymsdr::initialUshort(0)),
-                 field("DTYP", DBF_DEVICE, 60, 2, 3),
-                 field("PREC", DBF_SHORT, 62, 2, 4, kymsdr::initialShort(2)),
-                 field("VAL", DBF_DOUBLE, 64, 8, 0),
-                 field("INP", DBF_INLINK, 72, 48, 3),
-                 field("HOPR", DBF_DOUBLE, 120, 8, 6, kymsdr::initialDouble(100)),
-                 field("LOPR", DBF_DOUBLE, 128, 8, 6),
-                 field("HYST", DBF_FLOAT, 136, 4, 7),
-                 field("PINI", DBF_UCHAR, 140, 1, 7)};
-    kymsdr::fileBuilder file;
-    file.typeNames({std::nullopt, "ai"});
-    file.recordDescriptions({std::nullopt, ai});
-    file.deviceChoices({std::nullopt, kymsdr::devChoiceList{kymsdr::devChoiceSpec{2, "VME"},
-                                                            kymsdr::devChoiceSpec{0, "Soft"}}});
-    file.summary("records benchmark");
-    return file;
-}
 
 std::vector<std::string> recordNames(int count, bool shuffled) {
     std::vector<std::string> names;
@@ -79,20 +42,16 @@ std::vector<std::string> recordNames(int count, bool shuffled) {
 }
 
 bool writeFile(const std::string& path, int count, bool shuffled) {
-    auto file = definitions();
+    auto file = benchRecords::definitions();
+    file.summary("records benchmark");
     std::vector<kymsdr::byteVector> images;
     images.reserve(static_cast<size_t>(count));
     int serial = 0;
     for (const auto& name : recordNames(count, shuffled)) {
         ++serial;
-        images.push_back(kymsdr::recordImage(recSize)
-                             .name(name)
-                             .text(29, "benchmark record", 29)
-                             .f64(64, serial * 0.5)
-                             .link(72, kymsdr::vmeLink(1, static_cast<int16_t>(serial % 32), "x"))
-                             .bytes());
+        images.push_back(benchRecords::recordImage(name, serial));
     }
-    file.records(aiIndex, recSize, images);
+    file.records(benchRecords::recordTypeIndex, benchRecords::recordSize, images);
     return file.writeTo(path);
 }
 
@@ -137,7 +96,7 @@ int load(const char* path, int expected, const char* order) {
     const long peak = peakKiB();
 
     ownedCursor cursor(root.get());
-    cursor->recTypeIndex = aiIndex;
+    cursor->recTypeIndex = benchRecords::recordTypeIndex;
     const int32_t count = dbCountRecords(cursor.get());
     if (status != 0 || count != expected) {
         (void)std::fprintf(stderr, "load of %s failed: status %d, %d records of %d\n", path, status,
@@ -176,7 +135,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("record data %d bytes; peak is the load's whole resident size (VmHWM)\n",
-                static_cast<int>(recSize));
+                static_cast<int>(benchRecords::recordSize));
     int failures = 0;
     for (const int count : counts) {
         for (const bool shuffled : {false, true}) {
