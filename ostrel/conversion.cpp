@@ -160,6 +160,13 @@ void convert(const conversionRun& run, size_t index, const beforeToolHook& befor
     if (run.takeDigests) {
         takeInputDigests(run, job, result);
     }
+    if (result.status == 0) {
+        // Written to the disk while they are read back and compared, rather
+        // than only once each is published.
+        for (const std::string& name : job.outputs) {
+            run.staging.startWriting(folder / name);
+        }
+    }
     result.checks.resize(job.outputs.size());
     result.outputDigests.resize(job.outputs.size());
     for (size_t i = 0; i < job.outputs.size(); ++i) {

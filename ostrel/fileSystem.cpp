@@ -54,6 +54,18 @@ class posixFileSystem final : public outputFileSystem {
         }
         return true;
     }
+    void startWriting(const fs::path& path) const override {
+#ifdef __linux__
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return; // the sync that follows finds out why
+        }
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        (void)::close(fd);
+#else
+        (void)path;
+#endif
+    }
 };
 
 } // namespace

@@ -20,6 +20,11 @@ class outputFileSystem {
                         std::string& error) const = 0;
     // unlink(2); a file that is not there counts as removed.
     virtual bool remove(const std::filesystem::path& path, std::string& error) const = 0;
+    // Starts writing the file's bytes to the disk and returns at once, so
+    // that a later syncFile finds them written while the run did other work.
+    // Only a hint: nothing happens where the system has no such call or the
+    // file cannot be opened, and syncFile still decides.
+    virtual void startWriting(const std::filesystem::path& path) const = 0;
 };
 
 // The real file system.

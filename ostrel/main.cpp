@@ -11,6 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 #include <unistd.h>
 
@@ -40,6 +43,19 @@ void occupyClosedStandardStreams() {
             (void)::open("/dev/null", O_RDONLY); // takes the lowest free number: fd
         }
     }
+}
+
+// Each conversion, and the verification of what it wrote, takes and frees
+// buffers of a few megabytes. Given back to the system when freed, they come
+// back as fresh pages for the next job, each page a fault, and on many threads
+// the faults and the unmapping wait on one another; kept, they are reused.
+void keepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+    constexpr int mappedFrom = 32 << 20;   // blocks this large still get their own mapping
+    constexpr int trimmedFrom = 128 << 20; // free space kept at a heap's top before it shrinks
+    (void)mallopt(M_MMAP_THRESHOLD, mappedFrom);
+    (void)mallopt(M_TRIM_THRESHOLD, trimmedFrom);
+#endif
 }
 
 void catchStopSignals() {
@@ -147,6 +163,7 @@ int runProgram(int argc, char** argv) {
 
     occupyClosedStandardStreams();
     catchStopSignals();
+    keepFreedMemoryForReuse();
     options.stop = &stopRequested;
     options.showProgress = ::isatty(STDERR_FILENO) != 0;
     options.verify = !noVerify;

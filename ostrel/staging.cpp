@@ -115,6 +115,12 @@ bool stagingArea::publish(const fs::path& staged, const std::string& name,
     return true;
 }
 
+void stagingArea::startWriting(const fs::path& staged) const {
+    if (!checkOnly_) {
+        files_.startWriting(staged);
+    }
+}
+
 bool stagingArea::removeDurably(const std::string& name, std::string& error) const {
     return files_.remove(outputFolder_ / name, error) && files_.syncFolder(outputFolder_, error);
 }

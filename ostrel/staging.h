@@ -50,6 +50,10 @@ class stagingArea {
     bool publish(const std::filesystem::path& staged, const std::string& name,
                  std::string& error) const;
 
+    // Starts the staged file's bytes on their way to the disk, so that
+    // publishing it waits less; nothing in a dry run.
+    void startWriting(const std::filesystem::path& staged) const;
+
     // Removes `name` from the output folder, durably: once this returns
     // true the file is gone even after a crash.
     bool removeDurably(const std::string& name, std::string& error) const;

@@ -21,7 +21,7 @@ using namespace siteFixture;
 
 // One call that staging made.
 struct fileCall {
-    std::string what; // "sync", "syncFolder", "rename" or "remove"
+    std::string what; // "sync", "syncFolder", "rename", "remove" or "startWriting"
     fs::path path;    // the file synced or renamed, or the folder synced
     fs::path to;      // where a rename put it
 };
@@ -42,10 +42,13 @@ class recordingFileSystem final : public outputFileSystem {
         note({"rename", from, to});
         return refused("rename", to, error) ? false : systemFileSystem().rename(from, to, error);
     }
-
     bool remove(const fs::path& path, std::string& error) const override {
         note({"remove", path, {}});
         return systemFileSystem().remove(path, error);
+    }
+    void startWriting(const fs::path& path) const override {
+        note({"startWriting", path, {}});
+        systemFileSystem().startWriting(path);
     }
 
     std::vector<fileCall> calls() const {
