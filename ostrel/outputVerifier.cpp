@@ -10,20 +10,22 @@ namespace {
 
 // The bytes of a source file read again; false, with why in note, when it
 // cannot be: a pipe was used up by the conversion.
-bool readSource(const std::string& path, std::string& text, std::string& note) {
+bool readSource(const std::string& path, std::vector<uint8_t>& bytes, std::string& note) {
     std::error_code code;
     if (!std::filesystem::is_regular_file(path, code)) {
         note = "not verified: " + path + " is not a regular file, so it cannot be read again";
         return false;
     }
-    std::vector<uint8_t> bytes;
     wholeFileError error;
     if (!readWholeFile(path, bytes, error)) {
         note = "not verified: cannot read " + path + " again: " + error.reason;
         return false;
     }
-    text.assign(bytes.begin(), bytes.end());
     return true;
+}
+
+std::string_view textOf(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 } // namespace
@@ -52,13 +54,13 @@ std::optional<verify::verification> outputVerifier::check(const conversionJob& j
                                                           std::string_view text,
                                                           std::string& note) const {
     if (job.tool == toolKind::pellum) {
-        std::string report;
+        std::vector<uint8_t> report;
         if (!readSource(job.inputs.front(), report, note)) {
             return std::nullopt;
         }
-        return verify::verifyDatabaseFile(report, text, name);
+        return verify::verifyDatabaseFile(textOf(report), text, name);
     }
-    std::string header;
+    std::vector<uint8_t> header;
     if (job.tool == toolKind::quernel && !readSource(job.arguments.at(2), header, note)) {
         return std::nullopt;
     }
@@ -79,7 +81,8 @@ std::optional<verify::verification> outputVerifier::check(const conversionJob& j
         found = verify::verifyMenuFile(*root, verify::globalMenuOfFile(name), text, name);
         break;
     case toolKind::quernel:
-        found = verify::verifyRecordTypeFile(*root, job.arguments.at(1), header, text, name);
+        found = verify::verifyRecordTypeFile(*root, job.arguments.at(1), textOf(header), text,
+                                             name);
         break;
     case toolKind::pellum:
         break;

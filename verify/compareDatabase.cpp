@@ -16,6 +16,17 @@ std::string recordItem(const reportRecord& record) {
     return "record " + shown(record.name) + " (" + std::string(record.type) + ")";
 }
 
+// The value of a field of the file with that of the report's field it pairs
+// with, their names already found the same.
+void compareValue(const asciiFieldValue& field, const reportField& expected,
+                  const reportRecord& source, differenceList& differences) {
+    if (field.value.value() != expected.value) {
+        differences.add(field.position.line,
+                        recordItem(source) + ": field " + std::string(expected.name),
+                        shown(expected.value), shown(field.value.value()));
+    }
+}
+
 // A field of the file with the report's field it pairs with.
 void compareField(const asciiFieldValue& field, const reportField& expected,
                   const reportRecord& source, differenceList& differences) {
@@ -23,11 +34,7 @@ void compareField(const asciiFieldValue& field, const reportField& expected,
         differences.add(field.position.line, recordItem(source) + ": field name",
                         std::string(expected.name), std::string(field.name.value()));
     }
-    if (field.value.value() != expected.value) {
-        differences.add(field.position.line,
-                        recordItem(source) + ": field " + std::string(expected.name),
-                        shown(expected.value), shown(field.value.value()));
-    }
+    compareValue(field, expected, source, differences);
 }
 
 void compareRecord(const asciiRecord& written, const reportRecord& source,
@@ -53,7 +60,7 @@ void compareRecord(const asciiRecord& written, const reportRecord& source,
     }
     if (oneForOne) {
         for (std::size_t f = 0; f < fields.size(); ++f) {
-            compareField(fields[f], source.fields[f], source, differences);
+            compareValue(fields[f], source.fields[f], source, differences);
         }
         return;
     }

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -161,32 +162,47 @@ std::map<std::string, std::string> outputsIn(const fs::path& folder) {
 
 struct timing {
     std::string label;
+    std::vector<double> rounds; // seconds, in the order of the rounds
     double best = 0;
     double median = 0;
     std::map<std::string, std::string> outputs; // of the last run
 };
 
-template <typename Run>
-bool timeRuns(const benchOptions& options, const std::string& label, const fs::path& output,
-              Run run, timing& result) {
-    std::vector<double> seconds;
+// One way of converting the site, into its own folder.
+struct way {
+    std::string label;
+    fs::path output;
+    std::function<bool(const fs::path&)> run;
+};
+
+// Each way run once a round, the ways in turns, so that what else the
+// machine does at a moment falls on all of them alike.
+bool timeInTurns(const benchOptions& options, const std::vector<way>& ways,
+                 std::vector<timing>& results) {
+    std::vector<std::vector<double>> seconds(ways.size());
     for (int attempt = 0; attempt < options.runs; ++attempt) {
-        fs::remove_all(output);
-        fs::create_directories(output);
-        sync(); // the previous run's writes do not land in this one's time
-        const auto start = std::chrono::steady_clock::now();
-        if (!run(output)) {
-            (void)std::fprintf(stderr, "migrate_bench: %s failed\n", label.c_str());
-            return false;
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            fs::remove_all(ways[w].output);
+            fs::create_directories(ways[w].output);
+            sync(); // the previous run's writes do not land in this one's time
+            const auto start = std::chrono::steady_clock::now();
+            if (!ways[w].run(ways[w].output)) {
+                (void)std::fprintf(stderr, "migrate_bench: %s failed\n", ways[w].label.c_str());
+                return false;
+            }
+            seconds[w].push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        seconds.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(seconds.begin(), seconds.end());
-    result.label = label;
-    result.best = seconds.front();
-    result.median = seconds[seconds.size() / 2];
-    result.outputs = outputsIn(output);
+    results.resize(ways.size());
+    for (std::size_t w = 0; w < ways.size(); ++w) {
+        results[w].rounds = seconds[w];
+        std::sort(seconds[w].begin(), seconds[w].end());
+        results[w].label = ways[w].label;
+        results[w].best = seconds[w].front();
+        results[w].median = seconds[w][seconds[w].size() / 2];
+        results[w].outputs = outputsIn(ways[w].output);
+    }
     return true;
 }
 
@@ -237,6 +253,19 @@ double addedPercent(const timing& without, const timing& with) {
     return 100.0 * (with.median - without.median) / without.median;
 }
 
+// The same taken round by round, the two runs of a round next to each other
+// in time, and the median of the rounds: on a machine whose disk is shared,
+// a run's time moves by a third from one moment to the next, and a pair run
+// side by side sees the same moment.
+double addedPercentByRound(const timing& without, const timing& with) {
+    std::vector<double> shares;
+    for (std::size_t r = 0; r < without.rounds.size() && r < with.rounds.size(); ++r) {
+        shares.push_back(100.0 * (with.rounds[r] - without.rounds[r]) / without.rounds[r]);
+    }
+    std::sort(shares.begin(), shares.end());
+    return shares.empty() ? 0.0 : shares[shares.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -263,24 +292,20 @@ int main(int argc, char** argv) {
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::string all = "ostrel --jobs " + std::to_string(cores);
-    std::vector<timing> timings(5);
-    const bool timed =
-        timeRuns(
-            options, "single programs, one after the other", options.work / "single",
-            [&](const fs::path& out) { return singlePrograms(site, out); }, timings[0]) &&
-        timeRuns(
-            options, "ostrel --jobs 1 --no-verify", options.work / "jobs1plain",
-            [&](const fs::path& out) { return migration(site, out, 1, false); }, timings[1]) &&
-        timeRuns(
-            options, "ostrel --jobs 1", options.work / "jobs1",
-            [&](const fs::path& out) { return migration(site, out, 1, true); }, timings[2]) &&
-        timeRuns(
-            options, all + " --no-verify", options.work / "jobsAllPlain",
-            [&](const fs::path& out) { return migration(site, out, cores, false); }, timings[3]) &&
-        timeRuns(
-            options, all, options.work / "jobsAll",
-            [&](const fs::path& out) { return migration(site, out, cores, true); }, timings[4]);
-    if (!timed) {
+    const std::vector<way> ways = {
+        {"single programs, one after the other", options.work / "single",
+         [&](const fs::path& out) { return singlePrograms(site, out); }},
+        {"ostrel --jobs 1 --no-verify", options.work / "jobs1plain",
+         [&](const fs::path& out) { return migration(site, out, 1, false); }},
+        {"ostrel --jobs 1", options.work / "jobs1",
+         [&](const fs::path& out) { return migration(site, out, 1, true); }},
+        {all + " --no-verify", options.work / "jobsAllPlain",
+         [&](const fs::path& out) { return migration(site, out, cores, false); }},
+        {all, options.work / "jobsAll",
+         [&](const fs::path& out) { return migration(site, out, cores, true); }},
+    };
+    std::vector<timing> timings;
+    if (!timeInTurns(options, ways, timings)) {
         return 1;
     }
     (void)std::printf("site: %d record types with headers, %d reports of %d MB; %zu outputs; "
@@ -293,6 +318,10 @@ int main(int argc, char** argv) {
     (void)std::printf("  verification adds, median: %.1f %% on one thread, %.1f %% on %u\n",
                       addedPercent(timings[1], timings[2]), addedPercent(timings[3], timings[4]),
                       cores);
+    (void)std::printf("  verification adds, median of the rounds: %.1f %% on one thread, "
+                      "%.1f %% on %u\n",
+                      addedPercentByRound(timings[1], timings[2]),
+                      addedPercentByRound(timings[3], timings[4]), cores);
     bool same = true;
     for (const timing& t : timings) {
         same = same && t.outputs == timings[0].outputs;
