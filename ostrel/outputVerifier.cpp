@@ -81,8 +81,8 @@ std::optional<verify::verification> outputVerifier::check(const conversionJob& j
         found = verify::verifyMenuFile(*root, verify::globalMenuOfFile(name), text, name);
         break;
     case toolKind::quernel:
-        found = verify::verifyRecordTypeFile(*root, job.arguments.at(1), textOf(header), text,
-                                             name);
+        found =
+            verify::verifyRecordTypeFile(*root, job.arguments.at(1), textOf(header), text, name);
         break;
     case toolKind::pellum:
         break;
