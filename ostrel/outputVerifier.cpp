@@ -1,7 +1,11 @@
 #include "outputVerifier.h"
 
 #include "dbToolInput.h"
+#include "toolIo.h"
 #include "wholeFile.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <system_error>
@@ -39,9 +43,23 @@ ownedRoot outputVerifier::borrowRoot() const {
             return root;
         }
     }
-    // The run's first reading accepted these bytes: nothing to report.
+    // The run's first reading accepted these bytes and reported what it
+    // found in them; reading them again on a worker says nothing more, so
+    // that the messages of a run do not depend on how many workers verify.
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* const quiet = open_memstream(&buffer, &size);
     int32_t status = 0;
-    return readDefinitionBytes(definitionBytes_, status);
+    ownedRoot root;
+    {
+        const errStreamScope reports(quiet);
+        root = readDefinitionBytes(definitionBytes_, status);
+    }
+    if (quiet != nullptr) {
+        (void)std::fclose(quiet);
+    }
+    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc): open_memstream's buffer
+    return root;
 }
 
 void outputVerifier::returnRoot(ownedRoot root) const {

@@ -20,7 +20,8 @@
 # paths in messages and in the manifest are the same. Compared: standard
 # output, standard error, the exit status and every file the run leaves in its
 # folder, byte for byte. Only the source line numbers of error reports
-# ("line 12:") are masked, in both streams and in the manifest.
+# ("line 12:") are masked, in both streams and in the manifest, and the
+# process number in the migration program's lock file.
 #
 # Prints the number of runs and every difference; exits with 1 on any
 # difference, with 2 when it cannot run. JOBS runs at once (the number of
@@ -195,6 +196,8 @@ runOne() {
     sed -i -E 's/ line [0-9]+:/ line N:/g' "$result/stdout" "$result/stderr"
     find "$folder" -name migration.json -type f -exec sed -i -E \
       -e "s|$folder/|<run>/|g" -e 's/ line [0-9]+:/ line N:/g' {} +
+    # The lock file names the process that held it, which differs from run to run.
+    find "$folder" -name .ostrel-lock -type f -exec sed -i -E 's/^[0-9]+ /<pid> /' {} +
     mv "$folder" "$result/files"
   done
   if diff -r "$WORK/out/base/$id" "$WORK/out/new/$id" >"$WORK/out/$id.diff" 2>&1; then

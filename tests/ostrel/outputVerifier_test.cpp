@@ -3,6 +3,8 @@
 // program writes it, and the run names the difference in its summary and its
 // manifest and ends with status 1.
 #include "builtSite.h"
+#include "kymsdrBuilder.h"
+#include "kymsdrFixtures.h"
 #include "siteFixture.h"
 
 #include "toolRun.h"
@@ -182,6 +184,32 @@ INSTANTIATE_TEST_SUITE_P(builtSite, sourceLossTest, testing::ValuesIn(sourceLoss
 
 // A report read from a pipe is used up by its conversion: its database file
 // is written and said to be not verified, and the run is still complete.
+// The definition file's own problems are reported once, by the run's reading
+// of it, however many workers read it again to verify.
+TEST(outputVerifier, theDefinitionFilesReportsAreGivenOnceWhateverTheWorkers) {
+    scratchDirectory scratch;
+    kymsdr::fileBuilder file = kymsdr::fixture::completeFile();
+    const uint32_t size = kymsdr::fixture::aiType().recSize;
+    file.records(kymsdr::fixture::aiIndex, size,
+                 {kymsdr::recordImage(size).name("ai1").bytes(),
+                  kymsdr::recordImage(size).name("ai1").bytes()});
+    const fs::path definition = scratch / "site.kymsdr";
+    ASSERT_TRUE(file.writeTo(definition.string()));
+    const auto run = [&](const std::string& output, const std::vector<std::string>& extra) {
+        std::vector<std::string> arguments = {"-d", definition.string(), "-H",
+                                              headerFolder.string(), "-o",
+                                              (scratch / output).string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return runTool(ostrel, arguments, scratch.path());
+    };
+    const toolResult plain = run("plain", {"--no-verify"});
+    ASSERT_NE(plain.err.find("record (ai1) overwritten"), std::string::npos) << plain.err;
+    for (const char* jobs : {"1", "4", "16"}) {
+        const toolResult verifying = run(std::string("verifying") + jobs, {"--jobs", jobs});
+        EXPECT_EQ(verifying.err, plain.err) << jobs;
+    }
+}
+
 TEST(outputVerifier, aReportThatCannotBeReadAgainIsNotVerified) {
     scratchDirectory scratch;
     const fs::path fifo = scratch / "site.report";
