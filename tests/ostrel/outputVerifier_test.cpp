@@ -196,9 +196,9 @@ TEST(outputVerifier, theDefinitionFilesReportsAreGivenOnceWhateverTheWorkers) {
     const fs::path definition = scratch / "site.kymsdr";
     ASSERT_TRUE(file.writeTo(definition.string()));
     const auto run = [&](const std::string& output, const std::vector<std::string>& extra) {
-        std::vector<std::string> arguments = {"-d", definition.string(), "-H",
-                                              headerFolder.string(), "-o",
-                                              (scratch / output).string()};
+        std::vector<std::string> arguments = {"-d", definition.string(),
+                                              "-H", headerFolder.string(),
+                                              "-o", (scratch / output).string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return runTool(ostrel, arguments, scratch.path());
     };
