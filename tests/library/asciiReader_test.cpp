@@ -221,6 +221,32 @@ TEST(asciiReaderValues, commentsAndBlanksSeparateTokens) {
     EXPECT_EQ(file.drivers()[2].name.value(), "#");
 }
 
+// A string's plain run is searched many bytes at a time: its end must be
+// the first stop, wherever in those bytes it falls.
+TEST(asciiReaderValues, aStringEndsAtItsFirstStopWhereverItFalls) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string plain(length, 'p');
+        SCOPED_TRACE(length);
+        {
+            const std::string text = "driver(\"" + plain + "\")driver(\"" + plain + "\\\"q\")";
+            const asciiReadResult result = readAsciiDefinition(text, "s.dbd");
+            const dbAsciiFile& file = readOrFail(result);
+            ASSERT_EQ(file.drivers().size(), 2U);
+            EXPECT_EQ(file.drivers()[0].name.value(), plain);
+            EXPECT_EQ(file.drivers()[1].name.value(), plain + "\"q");
+        }
+        const std::string open = "driver(\"" + plain;
+        const asciiReadResult crossing = readAsciiDefinition(open + "\n\")", "s.dbd");
+        ASSERT_FALSE(crossing.ok());
+        EXPECT_EQ(crossing.error().text(),
+                  "s.dbd:1:8: string \"" + plain + "\" not closed before the end of the line");
+        const asciiReadResult unclosed = readAsciiDefinition(open, "s.dbd");
+        ASSERT_FALSE(unclosed.ok());
+        EXPECT_EQ(unclosed.error().text(),
+                  "s.dbd:1:8: string \"" + plain + "\" not closed before the end of the file");
+    }
+}
+
 TEST(asciiReaderValues, viewsStayValidWhenTheFileMoves) {
     std::vector<dbAsciiFile> files;
     {

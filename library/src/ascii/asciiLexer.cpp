@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // True when one of the eight bytes of word is a quote, a backslash or a line
@@ -14,6 +18,34 @@ bool holdsStringStop(uint64_t word) {
     const auto zeroByte = [](uint64_t x) { return (x - ones) & ~x & highs; };
     return (zeroByte(word ^ (ones * '"')) | zeroByte(word ^ (ones * '\\')) |
             zeroByte(word ^ (ones * '\n'))) != 0;
+}
+
+// Past the blocks of a string's plain run that hold none of the bytes that
+// end it, sixteen at a time where every processor of the kind has the
+// instructions for it, then eight at a time; stops at a block that holds
+// one, or where fewer than eight bytes are left.
+const char* pastPlainBlocks(const char* at, const char* end) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - at >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+            _mm_cmpeq_epi8(block, lineFeed));
+        const int found = _mm_movemask_epi8(stops);
+        if (found != 0) {
+            return at + __builtin_ctz(static_cast<unsigned>(found));
+        }
+        at += 16;
+    }
+#endif
+    uint64_t eight = 0;
+    while (end - at >= 8 && (std::memcpy(&eight, at, 8), !holdsStringStop(eight))) {
+        at += 8;
+    }
+    return at;
 }
 
 } // namespace
@@ -49,10 +81,7 @@ token lexer::stringAt(const char* start) {
     ++at;
     bool escaped = false;
     for (;;) {
-        uint64_t eight = 0;
-        while (end_ - at >= 8 && (std::memcpy(&eight, at, 8), !holdsStringStop(eight))) {
-            at += 8;
-        }
+        at = pastPlainBlocks(at, end_);
         while (at != end_ && !detail::stringStops[static_cast<unsigned char>(*at)]) {
             ++at;
         }
