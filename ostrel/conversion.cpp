@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <future>
 #include <system_error>
 #include <unistd.h>
 
@@ -50,7 +49,7 @@ int convertReport(const conversionRun& run, const conversionJob& job, const fs::
 // output's digest as well, when the run takes them.
 std::optional<verify::verification> verifyStaged(const conversionRun& run, const conversionJob& job,
                                                  const fs::path& staged, const std::string& name,
-                                                 const jobResult& result, std::string& messages,
+                                                 jobResult& result,
                                                  std::optional<std::string>& digest) {
     if (run.verifier == nullptr || result.status != 0 || run.stop.load()) {
         return std::nullopt;
@@ -68,45 +67,25 @@ std::optional<verify::verification> verifyStaged(const conversionRun& run, const
         job, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
         note);
     if (!note.empty()) {
-        messages.append(name).append(" ").append(note).append("\n");
+        result.messages.append(name).append(" ").append(note).append("\n");
     }
     return found;
-}
-
-// How far an output of a tool that succeeded got on its way to the disk.
-struct durability {
-    bool written = false; // the tool left the staged file
-    bool durable = false; // its bytes reached the disk
-    std::string error;    // why not
-};
-
-// The first step of publishing every output of a job that succeeded.
-std::vector<durability> makeDurable(const conversionRun& run, const conversionJob& job,
-                                    const fs::path& folder) {
-    std::vector<durability> outputs(job.outputs.size());
-    for (size_t i = 0; i < job.outputs.size(); ++i) {
-        const fs::path staged = folder / job.outputs[i];
-        std::error_code code;
-        outputs[i].written = fs::exists(staged, code);
-        outputs[i].durable =
-            outputs[i].written && run.staging.makeDurable(staged, job.outputs[i], outputs[i].error);
-    }
-    return outputs;
 }
 
 // Moves a complete output into place; a run that failed leaves every
 // existing output as it was.
 outputStatus publishOutput(const conversionRun& run, jobResult& result, const fs::path& staged,
-                           const std::string& name, const durability& made) {
+                           const std::string& name) {
     if (result.status != 0) {
         return run.stop.load() ? outputStatus::interrupted : outputStatus::failed;
     }
-    if (!made.written) {
+    std::error_code code;
+    if (!fs::exists(staged, code)) {
         result.messages += name + " was not written\n";
         return outputStatus::failed;
     }
-    std::string error = made.error;
-    if (!made.durable || !run.staging.moveIntoPlace(staged, name, error)) {
+    std::string error;
+    if (!run.staging.publish(staged, name, error)) {
         result.messages += name + " " + error + "\n";
         return outputStatus::failed;
     }
@@ -181,53 +160,32 @@ void convert(const conversionRun& run, size_t index, const beforeToolHook& befor
     if (run.takeDigests) {
         takeInputDigests(run, job, result);
     }
-    // The outputs are made durable on a thread of their own while this one
-    // reads them back, compares them and takes their digests, so that the
-    // wait for the disk and that work overlap. Each is moved into place only
-    // once both are done: verified before it is published.
-    std::future<std::vector<durability>> durable;
     if (result.status == 0) {
+        // Written to the disk while they are read back and compared, rather
+        // than only once each is published.
         for (const std::string& name : job.outputs) {
             run.staging.startWriting(folder / name);
         }
-        try {
-            durable = std::async(std::launch::async,
-                                 [&run, &job, &folder] { return makeDurable(run, job, folder); });
-        } catch (const std::system_error&) {
-            // No thread to be had: made durable after the checks instead.
-        }
     }
-    const size_t count = job.outputs.size();
-    std::vector<std::optional<verify::verification>> checks(count);
-    std::vector<std::optional<std::string>> digests(count);
-    std::vector<std::string> notes(count);
-    for (size_t i = 0; i < count; ++i) {
+    result.checks.resize(job.outputs.size());
+    result.outputDigests.resize(job.outputs.size());
+    for (size_t i = 0; i < job.outputs.size(); ++i) {
         const fs::path staged = folder / job.outputs[i];
-        checks[i] = verifyStaged(run, job, staged, job.outputs[i], result, notes[i], digests[i]);
-        if (run.takeDigests && !digests[i].has_value() && result.status == 0) {
+        std::optional<std::string> digest;
+        std::optional<verify::verification> check =
+            verifyStaged(run, job, staged, job.outputs[i], result, digest);
+        if (run.takeDigests && !digest.has_value() && result.status == 0) {
             // Still in the page cache, just written.
             std::string taken;
             std::string ignored; // not written: publishing says so
             if (sha256OfFile(staged.string(), taken, ignored)) {
-                digests[i] = std::move(taken);
+                digest = std::move(taken);
             }
         }
-    }
-    std::vector<durability> made(count);
-    if (durable.valid()) {
-        made = durable.get();
-    } else if (result.status == 0) {
-        made = makeDurable(run, job, folder);
-    }
-    result.checks.resize(count);
-    result.outputDigests.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        result.messages += notes[i];
-        result.outputs[i] =
-            publishOutput(run, result, folder / job.outputs[i], job.outputs[i], made[i]);
+        result.outputs[i] = publishOutput(run, result, staged, job.outputs[i]);
         if (result.outputs[i] == outputStatus::written) {
-            result.checks[i] = std::move(checks[i]);
-            result.outputDigests[i] = std::move(digests[i]);
+            result.checks[i] = std::move(check);
+            result.outputDigests[i] = std::move(digest);
         }
     }
     std::error_code ignored; // whatever is left goes with the staging folder

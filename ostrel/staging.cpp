@@ -96,11 +96,6 @@ bool stagingArea::replaceable(const std::string& name, std::string& error) const
 
 bool stagingArea::publish(const fs::path& staged, const std::string& name,
                           std::string& error) const {
-    return makeDurable(staged, name, error) && moveIntoPlace(staged, name, error);
-}
-
-bool stagingArea::makeDurable(const fs::path& staged, const std::string& name,
-                              std::string& error) const {
     if (checkOnly_) {
         return true;
     }
@@ -113,15 +108,6 @@ bool stagingArea::makeDurable(const fs::path& staged, const std::string& name,
         error = "cannot be made durable: " + reason;
         return false;
     }
-    return true;
-}
-
-bool stagingArea::moveIntoPlace(const fs::path& staged, const std::string& name,
-                                std::string& error) const {
-    if (checkOnly_) {
-        return true;
-    }
-    std::string reason;
     if (!files_.rename(staged, outputFolder_ / name, reason)) {
         error = "cannot be moved into place: " + reason;
         return false;

@@ -49,13 +49,6 @@ class stagingArea {
     // it; a symbolic link replaced passes on nothing.
     bool publish(const std::filesystem::path& staged, const std::string& name,
                  std::string& error) const;
-    // publish() in its two steps, for a caller with work to do while the
-    // disk writes: the mode and group passed on and the bytes made durable,
-    // then the rename. moveIntoPlace only after makeDurable said true.
-    bool makeDurable(const std::filesystem::path& staged, const std::string& name,
-                     std::string& error) const;
-    bool moveIntoPlace(const std::filesystem::path& staged, const std::string& name,
-                       std::string& error) const;
 
     // Starts the staged file's bytes on their way to the disk, so that
     // publishing it waits less; nothing in a dry run.
