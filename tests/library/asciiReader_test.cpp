@@ -228,7 +228,8 @@ TEST(asciiReaderValues, aStringEndsAtItsFirstStopWhereverItFalls) {
         const std::string plain(length, 'p');
         SCOPED_TRACE(length);
         {
-            const std::string text = "driver(\"" + plain + "\")driver(\"" + plain + "\\\"q\")";
+            std::string text = "driver(\"" + plain;
+            text.append("\")driver(\"").append(plain).append("\\\"q\")");
             const asciiReadResult result = readAsciiDefinition(text, "s.dbd");
             const dbAsciiFile& file = readOrFail(result);
             ASSERT_EQ(file.drivers().size(), 2U);
