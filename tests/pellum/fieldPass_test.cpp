@@ -173,5 +173,36 @@ TEST(fieldPass, windowsWriteWhatTheTokensWrite) {
     useFieldStepVariant(runnableFieldStepVariants().back());
 }
 
+// A link word at every place of a window: a filler word that grows by one
+// character moves it along, so that its option's letters reach a window's
+// last character, and past it where the word runs on. Each of the four
+// options and texts that only look like one (a window that took them for
+// one would write blanks for dots), apart from its word or joined to it, or
+// followed by more letters, or a second one in the word; every way of
+// taking windows writes what the tokens one by one write.
+TEST(fieldPass, linkWordsAtEveryPlaceOfAWindow) {
+    const std::vector<std::string> options = {".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS", ".PP.M",
+                                              ".PP.NM", ".PPxMS",  ".PP.xS",  ".NPPxMS",  ".NPP.NS",
+                                              ".NP.MS", ".PPP.MS", ".NPP.NMx"};
+    const std::vector<std::string> shapes = {"r.VAL #", "r.VAL#", "r#x", "r#.PP.MS"};
+    for (std::size_t filler = 0; filler < 140; ++filler) {
+        for (const std::string& option : options) {
+            for (const std::string& shape : shapes) {
+                std::string word = shape;
+                word.replace(word.find('#'), 1, option);
+                const std::string text = "PV: r Type: ai\nA a " + std::string(filler, 'w') + " " +
+                                         word + " b\nB " + word + "\n$$end\n";
+                const std::string expected = convertReport(text, false);
+                for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+                    SCOPED_TRACE(variant.name);
+                    useFieldStepVariant(variant);
+                    EXPECT_EQ(convertReport(text, true), expected) << testing::PrintToString(text);
+                }
+            }
+        }
+    }
+    useFieldStepVariant(runnableFieldStepVariants().back());
+}
+
 } // namespace
 } // namespace pellum
