@@ -204,5 +204,28 @@ TEST(fieldPass, linkWordsAtEveryPlaceOfAWindow) {
     useFieldStepVariant(runnableFieldStepVariants().back());
 }
 
+// A record's first field, going on, takes its later fields too: where they
+// run past the end of the inner loop's stretch of held text, what follows
+// is taken as after a later field's. Records of many fields, the stretch
+// ending at different places of them, every way of taking windows against
+// the tokens one by one.
+TEST(fieldPass, firstFieldGoingOnPastTheInnerLoopsStretch) {
+    for (std::size_t shift = 0; shift < 64; shift += 9) {
+        std::string text = "PV: r Type: ai\nA " + std::string(shift + 1, 'a') + "\n";
+        for (int field = 0; field < 1500; ++field) {
+            text += "F" + std::to_string(field % 7) + " b.PP.MS c" +
+                    (field % 3 == 0 ? "\n  d e\n" : "\n");
+        }
+        text += "$$end\nPV: s Type: bo\nB x\n$$end\n";
+        const std::string expected = convertReport(text, false);
+        for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+            SCOPED_TRACE(variant.name);
+            useFieldStepVariant(variant);
+            EXPECT_EQ(convertReport(text, true), expected) << "shift " << shift;
+        }
+    }
+    useFieldStepVariant(runnableFieldStepVariants().back());
+}
+
 } // namespace
 } // namespace pellum
