@@ -16,7 +16,7 @@ void indexChunksSse2(const char* text, std::size_t first, std::size_t last, chun
 #endif
 
 struct variantTable {
-    indexVariant variants[3];
+    indexVariant variants[4];
     std::size_t count = 0;
 };
 
@@ -30,6 +30,9 @@ variantTable findRunnableVariants() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
         table.variants[table.count++] = {"avx2", 32, indexChunksAvx2};
+    }
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
+        table.variants[table.count++] = {"avx512vbmi", 64, indexChunksAvx512};
     }
 #endif
     return table;
