@@ -27,8 +27,8 @@ namespace pellum {
 // The classifications built with wider instructions, in files of their own;
 // called only where the processor has those instructions.
 #if defined(PELLUM_X86_VARIANTS)
-void indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
-void indexChunksAvx512(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
+bool indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
+bool indexChunksAvx512(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
 #endif
 
 namespace {
@@ -204,7 +204,7 @@ struct tableKinds {
 #endif
 
 template <typename kindsOf>
-void classifyChunksWith(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+bool classifyChunksWith(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
     // The carry of the sum that finds the ends of field names: set while a
     // FIELD_NAME runs on from one chunk into the next.
     std::uint64_t nameCarry = first < last ? fieldNameGoesOn(text, first) : 0;
@@ -219,12 +219,14 @@ void classifyChunksWith(const char* text, std::size_t first, std::size_t last, c
         static_cast<unsigned char>(first > 0 ? text[first * chunkSize - 1] : ' ');
     std::uint64_t wordBefore = isWordCharacter(firstBefore) ? 1 : 0;
     std::uint64_t newlineBefore = firstBefore == '\n' ? 1 : 0;
+    bool wordChunk = false; // a chunk without a separator
     for (std::size_t chunk = first; chunk < last; ++chunk) {
         const char* at = text + chunk * chunkSize;
         const chunkKinds kinds = kindsOf::of(at);
         const std::uint64_t separators = kinds.separators;
         const std::uint64_t newlines = kinds.newlines;
         const std::uint64_t fieldNameCharacters = kinds.fieldNameCharacters;
+        wordChunk |= separators == 0;
         const std::uint64_t words = ~separators;
         const std::uint64_t wordAfter =
             wordCharacters.bits[static_cast<unsigned char>(at[chunkSize])];
@@ -265,11 +267,12 @@ void classifyChunksWith(const char* text, std::size_t first, std::size_t last, c
         out.runHeads = runStarts & ~plainEnds;
         out.runTails = runEnds & separators & ~kinds.endMarks;
     }
+    return wordChunk;
 }
 
 template <unsigned width, bool portable>
-void classifyChunks(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    classifyChunksWith<laneKinds<width, portable>>(text, first, last, masks);
+bool classifyChunks(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunksWith<laneKinds<width, portable>>(text, first, last, masks);
 }
 
 } // namespace

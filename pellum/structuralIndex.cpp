@@ -5,13 +5,13 @@
 namespace pellum {
 namespace {
 
-void indexChunksPortable(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    classifyChunks<16, true>(text, first, last, masks);
+bool indexChunksPortable(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunks<16, true>(text, first, last, masks);
 }
 
 #if defined(__SSE2__)
-void indexChunksSse2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    classifyChunks<16, false>(text, first, last, masks);
+bool indexChunksSse2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunks<16, false>(text, first, last, masks);
 }
 #endif
 

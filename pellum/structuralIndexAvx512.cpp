@@ -5,8 +5,8 @@
 
 namespace pellum {
 
-void indexChunksAvx512(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    classifyChunksWith<tableKinds>(text, first, last, masks);
+bool indexChunksAvx512(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunksWith<tableKinds>(text, first, last, masks);
 }
 
 } // namespace pellum
