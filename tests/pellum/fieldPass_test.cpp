@@ -190,8 +190,8 @@ TEST(fieldPass, linkWordsAtEveryPlaceOfAWindow) {
             for (const std::string& shape : shapes) {
                 std::string word = shape;
                 word.replace(word.find('#'), 1, option);
-                const std::string text = "PV: r Type: ai\nA a " + std::string(filler, 'w') + " " +
-                                         word + " b\nB " + word + "\n$$end\n";
+                std::string text = "PV: r Type: ai\nA a " + std::string(filler, 'w');
+                text.append(" ").append(word).append(" b\nB ").append(word).append("\n$$end\n");
                 const std::string expected = convertReport(text, false);
                 for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
                     SCOPED_TRACE(variant.name);
