@@ -185,8 +185,9 @@ void checkRecordBoundaries(std::string_view report, unsigned schedule) {
     }
 }
 
-// Every variant of the first pass gives the masks of the first, over the
-// input as the scanner holds it (a newline in front, NULs after).
+// Every variant of the first pass gives the masks of the first, and says
+// the same of chunks without a separator, over the input as the scanner
+// holds it (a newline in front, NULs after).
 void checkIndexVariants(std::string_view report) {
     const std::size_t chunks = (report.size() + 3) / pellum::chunkSize + 1;
     std::string text(1, '\n');
@@ -195,10 +196,10 @@ void checkIndexVariants(std::string_view report) {
     std::vector<pellum::chunkMasks> first(chunks + 1);
     std::vector<pellum::chunkMasks> other(chunks + 1);
     const auto variants = pellum::runnableIndexVariants();
-    variants[0].index(text.data(), 0, chunks, first.data());
+    const bool wordChunk = variants[0].index(text.data(), 0, chunks, first.data());
     for (const pellum::indexVariant& variant : variants.subspan(1)) {
-        variant.index(text.data(), 0, chunks, other.data());
-        if (std::memcmp(first.data(), other.data(), chunks * sizeof(pellum::chunkMasks)) != 0) {
+        if (variant.index(text.data(), 0, chunks, other.data()) != wordChunk ||
+            std::memcmp(first.data(), other.data(), chunks * sizeof(pellum::chunkMasks)) != 0) {
             std::abort();
         }
     }

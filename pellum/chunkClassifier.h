@@ -1,8 +1,12 @@
-// The classification of text into structural masks (structuralIndex.h),
-// written once over the vector width with the compiler's vector types.
+// The classification of text into structural masks (structuralIndex.h):
+// each chunk's characters sorted into a few kinds, written once over the
+// vector width with the compiler's vector types or looked up in a table
+// with the 512-bit byte permutes, and the masks made from those kinds,
+// written once for all of them.
 //
 // Only the files that compile it for one instruction set each include this
-// (structuralIndex.cpp and structuralIndexAvx2.cpp). Its contents lie in an
+// (structuralIndex.cpp, structuralIndexAvx2.cpp and
+// structuralIndexAvx512.cpp). Its contents lie in an
 // unnamed namespace so that every one of them keeps a copy of its own,
 // compiled for its own instructions: a copy shared between them could be
 // the one built for a wider instruction set than the processor has. For the
@@ -23,7 +27,8 @@ namespace pellum {
 // The classifications built with wider instructions, in files of their own;
 // called only where the processor has those instructions.
 #if defined(PELLUM_X86_VARIANTS)
-void indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
+bool indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
+bool indexChunksAvx512(const char* text, std::size_t first, std::size_t last, chunkMasks* masks);
 #endif
 
 namespace {
@@ -95,10 +100,111 @@ inline std::uint64_t fieldNameGoesOn(const char* text, std::size_t chunk) {
     return at > 0 && text[at - 1] == '\n' ? 1 : 0;
 }
 
-template <unsigned width, bool portable>
-void classifyChunks(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    static_assert(chunkSize % width == 0);
-    using lanes = typename byteLanes<width>::type;
+// The characters of one chunk by kind, bit i for character i: what the
+// masks are made of.
+struct chunkKinds {
+    std::uint64_t separators = 0;
+    std::uint64_t newlines = 0;
+    std::uint64_t fieldNameCharacters = 0;
+    std::uint64_t endMarks = 0; // form feeds and NULs
+    std::uint64_t blanks = 0;
+    // ':', '$', and '.' before 'P' or 'N' (the character after the chunk
+    // counting for its last).
+    std::uint64_t specials = 0;
+};
+
+// The kinds with vectors of `width` bytes, chunkSize / width steps a chunk.
+template <unsigned width, bool portable> struct laneKinds {
+    static chunkKinds of(const char* at) {
+        static_assert(chunkSize % width == 0);
+        using lanes = typename byteLanes<width>::type;
+        chunkKinds kinds;
+        for (unsigned part = 0; part < chunkSize / width; ++part) {
+            lanes c;
+            lanes next; // each lane's next character
+            __builtin_memcpy(&c, at + std::size_t{part} * width, width);
+            __builtin_memcpy(&next, at + std::size_t{part} * width + 1, width);
+            const unsigned shift = part * width;
+            // Lanes compare unsigned: bytes from 128 on lie above every bound.
+            kinds.separators |= laneBits<width, portable>((c <= ' ') | (c == '"') | (c == '\\') |
+                                                          (c == '`') | (c == 127))
+                                << shift;
+            kinds.newlines |= laneBits<width, portable>(c == '\n') << shift;
+            kinds.fieldNameCharacters |=
+                laneBits<width, portable>((c - '0' <= 9) | (c - 'A' <= 25) | (c == '_')) << shift;
+            kinds.endMarks |= laneBits<width, portable>((c == '\f') | (c == 0)) << shift;
+            kinds.blanks |= laneBits<width, portable>(c == ' ') << shift;
+            kinds.specials |=
+                laneBits<width, portable>((c == ':') | (c == '$') |
+                                          ((c == '.') & ((next == 'P') | (next == 'N'))))
+                << shift;
+        }
+        return kinds;
+    }
+};
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+// A character's kinds as the bits of one byte, for the 128 ASCII codes.
+enum characterKind : unsigned char {
+    separatorKind = 1,
+    newlineKind = 2,
+    fieldNameKind = 4,
+    endMarkKind = 8,
+    blankKind = 16,
+    colonOrDollarKind = 32,
+    dotKind = 64,
+    pOrNKind = 128,
+};
+struct characterKindTable {
+    unsigned char kinds[128];
+    constexpr characterKindTable() : kinds() {
+        for (unsigned code = 0; code < 128; ++code) {
+            const auto c = static_cast<char>(code);
+            unsigned kind = isWordCharacter(static_cast<unsigned char>(code)) ? 0 : separatorKind;
+            kind |= c == '\n' ? newlineKind : 0;
+            kind |= isFieldNameCharacter(c) ? fieldNameKind : 0;
+            kind |= c == '\f' || c == 0 ? endMarkKind : 0;
+            kind |= c == ' ' ? blankKind : 0;
+            kind |= c == ':' || c == '$' ? colonOrDollarKind : 0;
+            kind |= c == '.' ? dotKind : 0;
+            kind |= c == 'P' || c == 'N' ? pOrNKind : 0;
+            kinds[code] = static_cast<unsigned char>(kind);
+        }
+    }
+};
+inline constexpr characterKindTable characterKinds{};
+
+// The kinds of all 64 characters at once: each character's kinds looked up
+// as one byte in that table (bytes from 128 on are word characters of no
+// other kind), and each kind's mask word taken from those bytes with one
+// test.
+struct tableKinds {
+    static chunkKinds of(const char* at) {
+        const __m512i c = _mm512_loadu_si512(at);
+        const __m512i low = _mm512_loadu_si512(characterKinds.kinds);
+        const __m512i high = _mm512_loadu_si512(characterKinds.kinds + 64);
+        // Bytes from 128 on, whose top bit is set, get no kind.
+        const __m512i kinds = _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(c), low, c, high);
+        const auto has = [kinds](unsigned char kind) -> std::uint64_t {
+            return _mm512_test_epi8_mask(kinds, _mm512_set1_epi8(static_cast<char>(kind)));
+        };
+        const auto after = static_cast<unsigned char>(at[chunkSize]);
+        const std::uint64_t pOrNAfter = after == 'P' || after == 'N' ? 1 : 0;
+        chunkKinds result;
+        result.separators = has(separatorKind);
+        result.newlines = has(newlineKind);
+        result.fieldNameCharacters = has(fieldNameKind);
+        result.endMarks = has(endMarkKind);
+        result.blanks = has(blankKind);
+        result.specials = has(colonOrDollarKind) |
+                          (has(dotKind) & ((has(pOrNKind) >> 1) | (pOrNAfter << (chunkSize - 1))));
+        return result;
+    }
+};
+#endif
+
+template <typename kindsOf>
+bool classifyChunksWith(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
     // The carry of the sum that finds the ends of field names: set while a
     // FIELD_NAME runs on from one chunk into the next.
     std::uint64_t nameCarry = first < last ? fieldNameGoesOn(text, first) : 0;
@@ -113,33 +219,14 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
         static_cast<unsigned char>(first > 0 ? text[first * chunkSize - 1] : ' ');
     std::uint64_t wordBefore = isWordCharacter(firstBefore) ? 1 : 0;
     std::uint64_t newlineBefore = firstBefore == '\n' ? 1 : 0;
+    bool wordChunk = false; // a chunk without a separator
     for (std::size_t chunk = first; chunk < last; ++chunk) {
         const char* at = text + chunk * chunkSize;
-        std::uint64_t separators = 0;
-        std::uint64_t newlines = 0;
-        std::uint64_t fieldNameCharacters = 0;
-        std::uint64_t endMarks = 0;
-        std::uint64_t blanks = 0;
-        std::uint64_t specials = 0;
-        for (unsigned part = 0; part < chunkSize / width; ++part) {
-            lanes c;
-            lanes next; // each lane's next character
-            __builtin_memcpy(&c, at + std::size_t{part} * width, width);
-            __builtin_memcpy(&next, at + std::size_t{part} * width + 1, width);
-            const unsigned shift = part * width;
-            // Lanes compare unsigned: bytes from 128 on lie above every bound.
-            separators |= laneBits<width, portable>((c <= ' ') | (c == '"') | (c == '\\') |
-                                                    (c == '`') | (c == 127))
-                          << shift;
-            newlines |= laneBits<width, portable>(c == '\n') << shift;
-            fieldNameCharacters |=
-                laneBits<width, portable>((c - '0' <= 9) | (c - 'A' <= 25) | (c == '_')) << shift;
-            endMarks |= laneBits<width, portable>((c == '\f') | (c == 0)) << shift;
-            blanks |= laneBits<width, portable>(c == ' ') << shift;
-            specials |= laneBits<width, portable>((c == ':') | (c == '$') |
-                                                  ((c == '.') & ((next == 'P') | (next == 'N'))))
-                        << shift;
-        }
+        const chunkKinds kinds = kindsOf::of(at);
+        const std::uint64_t separators = kinds.separators;
+        const std::uint64_t newlines = kinds.newlines;
+        const std::uint64_t fieldNameCharacters = kinds.fieldNameCharacters;
+        wordChunk |= separators == 0;
         const std::uint64_t words = ~separators;
         const std::uint64_t wordAfter =
             wordCharacters.bits[static_cast<unsigned char>(at[chunkSize])];
@@ -158,7 +245,7 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
         const bool carriedAgain = __builtin_add_overflow(partial, nameCarry, &sum);
         nameCarry = carried || carriedAgain ? 1 : 0;
         const std::uint64_t fieldNameEnds = sum & ~fieldNameCharacters & separators;
-        const std::uint64_t joints = blanks & afterWords & beforeWords & ~fieldNameEnds;
+        const std::uint64_t joints = kinds.blanks & afterWords & beforeWords & ~fieldNameEnds;
         chunkMasks& out = masks[chunk];
         out.separators = separators;
         out.newlines = newlines;
@@ -166,8 +253,8 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
         out.notFieldName = ~fieldNameCharacters;
         out.fieldNameEnds = fieldNameEnds;
         out.joints = joints;
-        const std::uint64_t events = (words & ~afterWords) | endMarks;
-        const std::uint64_t plainEnds = (separators & ~joints) | specials;
+        const std::uint64_t events = (words & ~afterWords) | kinds.endMarks;
+        const std::uint64_t plainEnds = (separators & ~joints) | kinds.specials;
         const std::uint64_t runStarts = events & ~((joints << 1) | jointBefore);
         const std::uint64_t runEnds = plainEnds & ((~plainEnds << 1) | (plainEndBefore ^ 1));
         jointBefore = joints >> (chunkSize - 1);
@@ -178,8 +265,14 @@ void classifyChunks(const char* text, std::size_t first, std::size_t last, chunk
         out.plainEnds = plainEnds;
         out.runEdges = runStarts | runEnds;
         out.runHeads = runStarts & ~plainEnds;
-        out.runTails = runEnds & separators & ~endMarks;
+        out.runTails = runEnds & separators & ~kinds.endMarks;
     }
+    return wordChunk;
+}
+
+template <unsigned width, bool portable>
+bool classifyChunks(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunksWith<laneKinds<width, portable>>(text, first, last, masks);
 }
 
 } // namespace

@@ -48,8 +48,9 @@ struct chunkMasks {
 // by chunk). Reads the character before chunk `first` and the masks of the
 // chunk before it when `first` > 0, and the character after chunk
 // `last` - 1; the character before chunk 0 counts as a separator that is no
-// newline.
-using indexFunction = void (*)(const char* text, std::size_t first, std::size_t last,
+// newline. Returns whether one of those chunks holds no separator: only
+// there can a run of word characters be longer than a chunk.
+using indexFunction = bool (*)(const char* text, std::size_t first, std::size_t last,
                                chunkMasks* masks);
 
 } // namespace pellum

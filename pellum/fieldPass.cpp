@@ -360,11 +360,14 @@ windowDone:
 
 // The inner loop: whole windows of words where they have the usual shape
 // (fieldWindows.h), the walk over runs where they do not, for a few chunks,
-// then windows again. Returns where it stopped; in a record's first field,
-// `secondField` when it stopped right after the second field's name.
-template <bool laterField>
+// then windows again. Returns where it stopped. In a record's first field
+// it sets `secondField` once it has started the second field: it stops
+// right after the second field's name, or, where `goOn`, takes the second
+// field's words and the later fields as a later field's loop does. The
+// windows of a later field differ from those of a first field only in
+// stopping at no field name, so going on they are taken from the start.
 std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& writer,
-                     bool& secondField) {
+                     bool laterField, bool goOn, bool& secondField) {
     const bool windowed = held.end - at > runWindow;
     fieldLineWriter::runCursor cursor =
         writer.beginRuns(roomForRuns(windowed ? runWindow + 2 * chunkSize : held.end - at));
@@ -373,24 +376,29 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
     const std::size_t windowEnd =
         windowed ? (at + runWindow) / chunkSize : held.end / chunkSize + 1;
     const fieldStepFunction takeWindows =
-        laterField ? chosenFieldSteps.laterField : chosenFieldSteps.firstField;
+        laterField || goOn ? chosenFieldSteps.laterField : chosenFieldSteps.firstField;
     const char* lineStart = cursor.lineStart;
     for (;;) {
         at = takeWindows(held.text, held.masks, at, windowEnd * chunkSize, cursor);
         // Only a field name moves the start of the line.
         if (!laterField && cursor.lineStart != lineStart) {
             secondField = true;
-            break;
+            if (!goOn) {
+                break;
+            }
+            laterField = true;
         }
         if (at >= windowEnd * chunkSize) {
             break;
         }
         bool stopped = false;
-        const std::size_t walked = walkRuns<laterField>(
-            held, at, std::min(windowEnd, at / chunkSize + 3), cursor, stopped);
+        const std::size_t walkEnd = std::min(windowEnd, at / chunkSize + 3);
+        const std::size_t walked = laterField ? walkRuns<true>(held, at, walkEnd, cursor, stopped)
+                                              : walkRuns<false>(held, at, walkEnd, cursor, stopped);
         if (!stopped && walked == at) {
             // A run longer than the short walk reaches.
-            at = walkRuns<laterField>(held, at, windowEnd, cursor, stopped);
+            at = laterField ? walkRuns<true>(held, at, windowEnd, cursor, stopped)
+                            : walkRuns<false>(held, at, windowEnd, cursor, stopped);
             break;
         }
         at = walked;
@@ -416,16 +424,15 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
     bool secondFieldStarted = false;
     while (!writer.failed()) {
         bool secondField = false;
-        at = laterField ? copyRuns<true>(held, at, writer, secondField)
-                        : copyRuns<false>(held, at, writer, secondField);
+        at = copyRuns(held, at, writer, laterField, goOnAfterSecondField, secondField);
         if (secondField) {
             secondFieldStarted = true;
             if (!goOnAfterSecondField) {
                 break;
             }
-            // The second field's words follow as a later field's would.
+            // The inner loop went on as a later field's does, and stopped
+            // where one stops.
             laterField = true;
-            continue;
         }
         // What the inner loop does not take.
         const std::size_t start = firstSetFrom(masks, &chunkMasks::events, at);

@@ -103,11 +103,13 @@ struct portableBytes {
         return out;
     }
     // The link options that start at `specials` (the ':', '$' and dots
-    // before 'P' or 'N' of whole words) into `options`, their dots into
-    // `dots`; returns the first of `specials` that is neither an option's
-    // start nor its second dot.
-    static std::uint64_t findLinkOptions(const char* text, std::uint64_t specials,
-                                         std::uint64_t& options, std::uint64_t& dots) {
+    // before 'P' or 'N' of whole words of the window `w`, whose first
+    // character is `text`) into `options`, their dots into `dots`; returns
+    // the first of `specials` that is neither an option's start nor its
+    // second dot.
+    static std::uint64_t findLinkOptions(const window& /*w*/, const char* text,
+                                         std::uint64_t specials, std::uint64_t& options,
+                                         std::uint64_t& dots) {
         while (specials != 0) {
             const auto dot = static_cast<unsigned>(__builtin_ctzll(specials));
             const unsigned secondDot = linkOptionAt(text + dot);
@@ -154,30 +156,26 @@ struct avx512Bytes {
         return out + __builtin_popcountll(keep);
     }
     // Every character compared with the options at once: no branch on how
-    // many the window holds.
-    static std::uint64_t findLinkOptions(const char* text, std::uint64_t specials,
+    // many the window holds. An option of a whole word lies wholly inside
+    // the window, so the window's own characters are compared once with each
+    // of the five that options are made of, and the places after each are
+    // those masks shifted down.
+    static std::uint64_t findLinkOptions(window w, const char* /*text*/, std::uint64_t specials,
                                          std::uint64_t& options, std::uint64_t& dots) {
-        const auto at = [text](unsigned offset, char c) -> std::uint64_t {
-            return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(text + offset), _mm512_set1_epi8(c));
+        const auto is = [w](char c) -> std::uint64_t {
+            return _mm512_cmpeq_epi8_mask(w, _mm512_set1_epi8(c));
         };
-        const std::uint64_t dot0 = at(0, '.');
-        const std::uint64_t dot3 = at(3, '.');
-        const std::uint64_t p1 = at(1, 'P');
-        const std::uint64_t n1 = at(1, 'N');
-        const std::uint64_t p2 = at(2, 'P');
-        const std::uint64_t p3 = at(3, 'P');
-        const std::uint64_t m4 = at(4, 'M');
-        const std::uint64_t n4 = at(4, 'N');
-        const std::uint64_t s5 = at(5, 'S');
-        const std::uint64_t m5 = at(5, 'M');
-        const std::uint64_t n5 = at(5, 'N');
-        const std::uint64_t s6 = at(6, 'S');
-        const std::uint64_t m6 = at(6, 'M');
-        const std::uint64_t s7 = at(7, 'S');
-        const std::uint64_t dot4 = at(4, '.');
-        // ".PP." then "MS" or "NMS"; ".NPP." then "MS" or "NMS".
-        const std::uint64_t afterPp = dot0 & p1 & p2 & dot3 & ((m4 & s5) | (n4 & m5 & s6));
-        const std::uint64_t afterNpp = dot0 & n1 & p2 & p3 & dot4 & ((m5 & s6) | (n5 & m6 & s7));
+        const std::uint64_t dot = is('.');
+        const std::uint64_t p = is('P');
+        const std::uint64_t n = is('N');
+        const std::uint64_t m = is('M');
+        const std::uint64_t s = is('S');
+        // Where "PP" starts, and where "MS" or "NMS" does.
+        const std::uint64_t pp = p & (p >> 1);
+        const std::uint64_t tail = (m & (s >> 1)) | (n & (m >> 1) & (s >> 2));
+        // ".PP." then the tail; ".NPP." then the tail.
+        const std::uint64_t afterPp = dot & (pp >> 1) & (dot >> 3) & (tail >> 4);
+        const std::uint64_t afterNpp = dot & (n >> 1) & (pp >> 2) & (dot >> 4) & (tail >> 5);
         options = specials & (afterPp | afterNpp);
         const std::uint64_t secondDots = ((options & afterPp) << 3) | ((options & afterNpp) << 4);
         dots = options | secondDots;
@@ -224,9 +222,10 @@ std::size_t takeFieldWindows(const char* text, const chunkMasks* masks, std::siz
         // link option, or the second dot of one.
         std::uint64_t options = 0;
         std::uint64_t dots = 0;
+        const auto characters = bytes::load(windowText);
         stops |= bytes::findLinkOptions(
-            windowText, windowOf(masks, &chunkMasks::plainEnds, position) & wordCharacters, options,
-            dots);
+            characters, windowText,
+            windowOf(masks, &chunkMasks::plainEnds, position) & wordCharacters, options, dots);
         // Only the first option of a word counts: a word with two needs the
         // closer look. Adding an option's bit to its word carries to the
         // word's end; with a second one in the word, a bit is left there.
@@ -271,7 +270,7 @@ std::size_t takeFieldWindows(const char* text, const chunkMasks* masks, std::siz
         const std::uint64_t blankStarts = bytes::deposit(blankWords, wordStarts);
         const std::uint64_t fieldNameCharacters = fieldNameEnds - fieldNameStarts;
         std::uint64_t keep = (wordCharacters & ~fieldNameCharacters) | (blankStarts >> 1);
-        const auto window = bytes::blank(bytes::load(windowText), separators | dots);
+        const auto window = bytes::blank(characters, separators | dots);
         *out = ' ';
         out += blankStarts & 1;
         for (std::uint64_t names = fieldNameStarts, nameEnds = fieldNameEnds; names != 0;

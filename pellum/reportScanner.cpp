@@ -170,7 +170,11 @@ void reportScanner::indexHeldText(std::size_t changed) {
     static const indexFunction indexChunks = bestIndexFunction();
     std::size_t first = changed / chunkSize;
     first -= first > 0 ? 1 : 0;
-    indexChunks(buffer_->text, first, (heldEnd_ + 1) / chunkSize + 1, buffer_->masks);
+    const bool wordChunk =
+        indexChunks(buffer_->text, first, (heldEnd_ + 1) / chunkSize + 1, buffer_->masks);
+    // The chunks before `first` were indexed since the text was last
+    // indexed from its start, and have not changed since.
+    wordChunkHeld_ = wordChunk || (first > 0 && wordChunkHeld_);
     // The character before the text is never scanned itself.
     if (first == 0) {
         buffer_->masks[0].events &= ~std::uint64_t{1};
@@ -374,7 +378,8 @@ reportScanner::refillResult reportScanner::refill(std::size_t& tokenStart) {
     text[heldEnd_] = '\0';
     text[heldEnd_ + 1] = '\0';
     indexHeldText(changed);
-    if (large) {
+    // A run too long to be a token covers whole chunks without a separator.
+    if (large && wordChunkHeld_) {
         cutOverlongRun();
     }
     if (count > 0) {

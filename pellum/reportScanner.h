@@ -157,6 +157,7 @@ class reportScanner {
     std::size_t eventChunk_ = 0;           // mask word of the scan position
     std::uint64_t eventBits_ = 0;          // events of that word not yet taken
     bool inputEnded_ = false;              // a read returned nothing: read no more
+    bool wordChunkHeld_ = false;           // a chunk held may have no separator
     bool finished_ = false;                // END_OF_INPUT or SCAN_FAILED returned
     std::string_view tokenText_;           // text of the last token returned
     bool tokenMayHoldLinkOption_ = false;  // see tokenMayHoldLinkOption()

@@ -5,18 +5,18 @@
 namespace pellum {
 namespace {
 
-void indexChunksPortable(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    classifyChunks<16, true>(text, first, last, masks);
+bool indexChunksPortable(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunks<16, true>(text, first, last, masks);
 }
 
 #if defined(__SSE2__)
-void indexChunksSse2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    classifyChunks<16, false>(text, first, last, masks);
+bool indexChunksSse2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunks<16, false>(text, first, last, masks);
 }
 #endif
 
 struct variantTable {
-    indexVariant variants[3];
+    indexVariant variants[4];
     std::size_t count = 0;
 };
 
@@ -31,6 +31,9 @@ variantTable findRunnableVariants() {
     if (__builtin_cpu_supports("avx2")) {
         table.variants[table.count++] = {"avx2", 32, indexChunksAvx2};
     }
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
+        table.variants[table.count++] = {"avx512vbmi", 64, indexChunksAvx512};
+    }
 #endif
     return table;
 }
@@ -40,36 +43,53 @@ const variantTable& runnableVariants() {
     return table;
 }
 
-// The newlines of the masks between two positions, chunk by chunk.
-template <typename counter>
-std::int64_t countNewlinesWith(const chunkMasks* masks, std::size_t from, std::size_t to,
-                               const counter& count) {
-    std::int64_t lines = 0;
-    forBitsBetween(from, to, [&](std::size_t chunk, std::uint64_t bits) {
-        lines += count(masks[chunk].newlines & bits);
-    });
-    return lines;
+// The newlines of the masks between two positions: the first and the last
+// chunk masked, the whole ones between them counted in a loop that takes no
+// branch but its end (a refill counts nearly all the held text).
+struct newlineSpan {
+    std::size_t first;  // chunk of the first position
+    std::size_t last;   // chunk of the last
+    std::uint64_t head; // the first chunk's bits from the first position on
+    std::uint64_t tail; // the last chunk's bits up to the last position
+};
+
+newlineSpan spanOf(std::size_t from, std::size_t to) {
+    return {from / chunkSize, (to - 1) / chunkSize, ~std::uint64_t{0} << (from % chunkSize),
+            ~std::uint64_t{0} >> (chunkSize - 1 - (to - 1) % chunkSize)};
 }
 
 std::int64_t countNewlinesPortable(const chunkMasks* masks, std::size_t from, std::size_t to) {
-    return countNewlinesWith(masks, from, to, countBits);
+    if (from >= to) {
+        return 0;
+    }
+    const newlineSpan span = spanOf(from, to);
+    if (span.first == span.last) {
+        return countBits(masks[span.first].newlines & span.head & span.tail);
+    }
+    std::int64_t lines = countBits(masks[span.first].newlines & span.head) +
+                         countBits(masks[span.last].newlines & span.tail);
+    for (std::size_t chunk = span.first + 1; chunk < span.last; ++chunk) {
+        lines += countBits(masks[chunk].newlines);
+    }
+    return lines;
 }
 
 #if defined(PELLUM_X86_VARIANTS)
-// The same with the population count instruction: every step of it is
-// inlined into this function, which alone is compiled for it.
+// The same with the population count instruction, the counting written out
+// in this function, which alone is compiled for it.
 __attribute__((target("popcnt"))) std::int64_t
 countNewlinesPopcnt(const chunkMasks* masks, std::size_t from, std::size_t to) {
-    std::int64_t lines = 0;
-    while (from < to) {
-        const std::size_t chunk = from / chunkSize;
-        const std::size_t chunkEnd = (chunk + 1) * chunkSize;
-        std::uint64_t bits = masks[chunk].newlines & (~std::uint64_t{0} << (from % chunkSize));
-        if (to < chunkEnd) {
-            bits &= (std::uint64_t{1} << (to % chunkSize)) - 1;
-        }
-        lines += __builtin_popcountll(bits);
-        from = chunkEnd;
+    if (from >= to) {
+        return 0;
+    }
+    const newlineSpan span = spanOf(from, to);
+    if (span.first == span.last) {
+        return __builtin_popcountll(masks[span.first].newlines & span.head & span.tail);
+    }
+    std::int64_t lines = __builtin_popcountll(masks[span.first].newlines & span.head) +
+                         __builtin_popcountll(masks[span.last].newlines & span.tail);
+    for (std::size_t chunk = span.first + 1; chunk < span.last; ++chunk) {
+        lines += __builtin_popcountll(masks[chunk].newlines);
     }
     return lines;
 }

@@ -10,10 +10,12 @@
 //
 // The classification is written once, over the width of the vector unit
 // (chunkClassifier.h), and built for 16-byte vectors (portable and SSE2)
-// and 32-byte ones (AVX2); the widest variant this processor runs is chosen
-// at run time. Every variant gives the same masks. 64-byte vectors are not
-// built: with this compiler their comparisons go through vector registers
-// and back, and they were measured no faster than 32-byte ones.
+// and 32-byte ones (AVX2); with the 512-bit byte permutes a chunk's
+// characters are instead looked up in a table of their kinds, all 64 at
+// once. The widest variant this processor runs is chosen at run time, and
+// every variant gives the same masks. The 64-byte comparisons of the
+// vector types are not built: with this compiler they go through vector
+// registers and back, and were measured no faster than 32-byte ones.
 //
 // The masks of a chunk depend on its own 64 characters, the one before it
 // (for word starts, joints and line starts) and the one after it (for joints
@@ -31,7 +33,7 @@ namespace pellum {
 
 // One way of classifying: the vector width and the instructions it needs.
 struct indexVariant {
-    const char* name;    // "portable", "sse2", "avx2"
+    const char* name;    // "portable", "sse2", "avx2", "avx512vbmi"
     unsigned width;      // bytes classified a step
     indexFunction index; // the classification
 };

@@ -4,8 +4,8 @@
 
 namespace pellum {
 
-void indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
-    classifyChunks<32, false>(text, first, last, masks);
+bool indexChunksAvx2(const char* text, std::size_t first, std::size_t last, chunkMasks* masks) {
+    return classifyChunks<32, false>(text, first, last, masks);
 }
 
 } // namespace pellum

@@ -173,5 +173,59 @@ TEST(fieldPass, windowsWriteWhatTheTokensWrite) {
     useFieldStepVariant(runnableFieldStepVariants().back());
 }
 
+// A link word at every place of a window: a filler word that grows by one
+// character moves it along, so that its option's letters reach a window's
+// last character, and past it where the word runs on. Each of the four
+// options and texts that only look like one (a window that took them for
+// one would write blanks for dots), apart from its word or joined to it, or
+// followed by more letters, or a second one in the word; every way of
+// taking windows writes what the tokens one by one write.
+TEST(fieldPass, linkWordsAtEveryPlaceOfAWindow) {
+    const std::vector<std::string> options = {".PP.MS", ".PP.NMS", ".NPP.MS", ".NPP.NMS", ".PP.M",
+                                              ".PP.NM", ".PPxMS",  ".PP.xS",  ".NPPxMS",  ".NPP.NS",
+                                              ".NP.MS", ".PPP.MS", ".NPP.NMx"};
+    const std::vector<std::string> shapes = {"r.VAL #", "r.VAL#", "r#x", "r#.PP.MS"};
+    for (std::size_t filler = 0; filler < 140; ++filler) {
+        for (const std::string& option : options) {
+            for (const std::string& shape : shapes) {
+                std::string word = shape;
+                word.replace(word.find('#'), 1, option);
+                std::string text = "PV: r Type: ai\nA a " + std::string(filler, 'w');
+                text.append(" ").append(word).append(" b\nB ").append(word).append("\n$$end\n");
+                const std::string expected = convertReport(text, false);
+                for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+                    SCOPED_TRACE(variant.name);
+                    useFieldStepVariant(variant);
+                    EXPECT_EQ(convertReport(text, true), expected) << testing::PrintToString(text);
+                }
+            }
+        }
+    }
+    useFieldStepVariant(runnableFieldStepVariants().back());
+}
+
+// A record's first field, going on, takes its later fields too: where they
+// run past the end of the inner loop's stretch of held text, what follows
+// is taken as after a later field's. Records of many fields, the stretch
+// ending at different places of them, every way of taking windows against
+// the tokens one by one.
+TEST(fieldPass, firstFieldGoingOnPastTheInnerLoopsStretch) {
+    for (std::size_t shift = 0; shift < 64; shift += 9) {
+        std::string text = "PV: r Type: ai\nA " + std::string(shift + 1, 'a') + "\n";
+        for (int field = 0; field < 1500; ++field) {
+            text += "F" + std::to_string(field % 7) + " b.PP.MS c" +
+                    (field % 3 == 0 ? "\n  d e\n" : "\n");
+        }
+        text += "$$end\nPV: s Type: bo\nB x\n$$end\n";
+        const std::string expected = convertReport(text, false);
+        for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+            SCOPED_TRACE(variant.name);
+            useFieldStepVariant(variant);
+            EXPECT_EQ(convertReport(text, true), expected) << "shift " << shift;
+        }
+    }
+    useFieldStepVariant(runnableFieldStepVariants().back());
+}
+
 } // namespace
 } // namespace pellum

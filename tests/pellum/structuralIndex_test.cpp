@@ -119,8 +119,16 @@ TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
             // The classification reads the character after the last chunk.
             const std::string padded = text + std::string(chunkSize, '\0');
             const std::vector<chunkMasks> expected = referenceMasks(padded, chunks);
+            // Whether a chunk of a range holds no separator.
+            const auto wordChunkFrom = [&](std::size_t first) {
+                bool found = false;
+                for (std::size_t chunk = first; chunk < chunks; ++chunk) {
+                    found = found || expected[chunk].separators == 0;
+                }
+                return found;
+            };
             std::vector<chunkMasks> masks(chunks + 1);
-            variant.index(padded.data(), 0, chunks, masks.data());
+            EXPECT_EQ(variant.index(padded.data(), 0, chunks, masks.data()), wordChunkFrom(0));
             for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
                 ASSERT_EQ(describe(masks[chunk]), describe(expected[chunk])) << "chunk " << chunk;
             }
@@ -128,7 +136,7 @@ TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
             // the same masks.
             std::vector<chunkMasks> later(chunks + 1);
             later[2] = expected[2];
-            variant.index(padded.data(), 3, chunks, later.data());
+            EXPECT_EQ(variant.index(padded.data(), 3, chunks, later.data()), wordChunkFrom(3));
             EXPECT_EQ(describe(later[3]), describe(expected[3]));
             EXPECT_EQ(describe(later[5]), describe(expected[5]));
         }
