@@ -36,10 +36,6 @@ bool writeFile(const char* path, int count) {
     return file.writeTo(path);
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Loads path into root as kymconvert.read does: open, dbRead, close.
 bool load(const char* path, ownedRoot& root) {
     std::FILE* stream = std::fopen(path, "rb");
@@ -94,7 +90,7 @@ int main(int argc, char** argv) {
     if (!load(argv[2], root)) {
         return 1;
     }
-    const double readSeconds = secondsSince(start);
+    const double readSeconds = benchRecords::secondsSince(start);
     if (std::strcmp(argv[1], "read") == 0) {
         std::printf("{\"read\": %.6f}\n", readSeconds);
         return 0;
@@ -102,7 +98,8 @@ int main(int argc, char** argv) {
     uint64_t bytes = 0;
     start = std::chrono::steady_clock::now();
     const int64_t values = readEveryText(root.get(), bytes);
-    std::printf("{\"texts\": %.6f, \"values\": %lld, \"bytes\": %llu}\n", secondsSince(start),
-                static_cast<long long>(values), static_cast<unsigned long long>(bytes));
+    std::printf("{\"texts\": %.6f, \"values\": %lld, \"bytes\": %llu}\n",
+                benchRecords::secondsSince(start), static_cast<long long>(values),
+                static_cast<unsigned long long>(bytes));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "dbStaticLib.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace benchRecords {
@@ -49,6 +50,26 @@ kymsdr::byteVector recordImage(const std::string& name, int serial) {
         .f64(64, serial * 0.5)
         .link(72, kymsdr::vmeLink(1, static_cast<int16_t>(serial % 32), "x"))
         .bytes();
+}
+
+long peakKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
+            break;
+        }
+    }
+    (void)std::fclose(status);
+    return kib;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace benchRecords

@@ -5,6 +5,7 @@
 
 #include "kymsdrBuilder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -19,5 +20,11 @@ kymsdr::fileBuilder definitions();
 
 // One record's image: its name, and values that vary with serial.
 kymsdr::byteVector recordImage(const std::string& name, int serial);
+
+// Peak resident size of the process so far, in KiB (VmHWM); -1 when unknown.
+long peakKiB();
+
+// Seconds since start.
+double secondsSince(std::chrono::steady_clock::time_point start);
 
 } // namespace benchRecords

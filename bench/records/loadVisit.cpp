@@ -53,26 +53,6 @@ int writeFile(const char* path, int count) {
     return file.writeTo(path) ? 0 : 1;
 }
 
-long peakKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return -1;
-    }
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
-            break;
-        }
-    }
-    (void)std::fclose(status);
-    return kib;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 int run(const char* path, int count, bool release) {
     struct stat file {};
     if (stat(path, &file) != 0 || file.st_size <= 0) {
@@ -97,7 +77,7 @@ int run(const char* path, int count, bool release) {
     ownedRoot root = newOwnedRoot();
     const int32_t status = dbRead(root.get(), stream);
     (void)std::fclose(stream);
-    const double loadSeconds = secondsSince(start);
+    const double loadSeconds = benchRecords::secondsSince(start);
 
     ownedCursor cursor(root.get());
     long visited = 0;
@@ -110,14 +90,14 @@ int run(const char* path, int count, bool release) {
             nameBytes += std::strlen(dbCurrentRecordName(cursor.get()));
         }
     }
-    const double visitSeconds = secondsSince(start) - loadSeconds;
+    const double visitSeconds = benchRecords::secondsSince(start) - loadSeconds;
 
     int found = 0;
     for (const std::string& name : wanted) {
         found += dbLookupRecord(cursor.get(), name.c_str()) == 0 ? 1 : 0;
     }
-    const double totalSeconds = secondsSince(start);
-    const long peak = peakKiB();
+    const double totalSeconds = benchRecords::secondsSince(start);
+    const long peak = benchRecords::peakKiB();
     if (status != 0 || visited != count || found != finds || nameBytes == 0) {
         (void)std::fprintf(stderr, "%s: status %d, %ld of %d records visited, %d of %d found\n",
                            path, status, visited, count, found, finds);

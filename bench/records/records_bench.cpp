@@ -55,29 +55,8 @@ bool writeFile(const std::string& path, int count, bool shuffled) {
     return file.writeTo(path);
 }
 
-// Peak resident size so far, in KiB (VmHWM).
-long peakKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return -1;
-    }
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
-            break;
-        }
-    }
-    (void)std::fclose(status);
-    return kib;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 int load(const char* path, int expected, const char* order) {
-    const long before = peakKiB();
+    const long before = benchRecords::peakKiB();
     struct stat file {};
     if (stat(path, &file) != 0 || file.st_size <= 0) {
         (void)std::fprintf(stderr, "cannot stat %s\n", path);
@@ -91,9 +70,9 @@ int load(const char* path, int expected, const char* order) {
     ownedRoot root = newOwnedRoot();
     const auto start = std::chrono::steady_clock::now();
     const int32_t status = dbRead(root.get(), stream);
-    const double loadSeconds = secondsSince(start);
+    const double loadSeconds = benchRecords::secondsSince(start);
     (void)std::fclose(stream);
-    const long peak = peakKiB();
+    const long peak = benchRecords::peakKiB();
 
     ownedCursor cursor(root.get());
     cursor->recTypeIndex = benchRecords::recordTypeIndex;
@@ -105,7 +84,7 @@ int load(const char* path, int expected, const char* order) {
     }
     const auto releaseStart = std::chrono::steady_clock::now();
     root.reset();
-    const double releaseSeconds = secondsSince(releaseStart);
+    const double releaseSeconds = benchRecords::secondsSince(releaseStart);
 
     const double fileMiB = static_cast<double>(file.st_size) / (1024.0 * 1024.0);
     std::printf("%8d records  %-9s  load %6.3f us/record (%7.3f s)  release %6.3f us/record  "
