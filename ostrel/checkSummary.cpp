@@ -18,21 +18,6 @@ void writeList(FILE* stream, const char* title, const std::vector<std::string>& 
     }
 }
 
-// A conversion's messages, indented under it.
-std::string indented(const std::string& messages) {
-    std::string text;
-    size_t start = 0;
-    while (start < messages.size()) {
-        size_t end = messages.find('\n', start);
-        if (end == std::string::npos) {
-            end = messages.size();
-        }
-        text += "      " + printableName(messages.substr(start, end - start)) + "\n";
-        start = end + 1;
-    }
-    return text;
-}
-
 } // namespace
 
 void writeCheckSummary(FILE* stream, const siteOutcome& outcome,
@@ -60,7 +45,7 @@ void writeCheckSummary(FILE* stream, const siteOutcome& outcome,
             case outputStatus::interrupted:
             case outputStatus::missing:
                 fail.push_back(name + " from " + conversion.subject + "\n" +
-                               (failedShown ? "" : indented(conversion.messages)));
+                               (failedShown ? "" : indentedLines(conversion.messages)));
                 failedShown = true;
                 break;
             }

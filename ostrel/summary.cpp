@@ -115,6 +115,20 @@ void writeStale(FILE* stream, const siteOutcome& outcome) {
 
 } // namespace
 
+std::string indentedLines(const std::string& messages) {
+    std::string text;
+    size_t start = 0;
+    while (start < messages.size()) {
+        size_t end = messages.find('\n', start);
+        if (end == std::string::npos) {
+            end = messages.size();
+        }
+        text += "      " + printableName(messages.substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return text;
+}
+
 size_t writeDifferences(FILE* stream, const siteOutcome& outcome, const char* title) {
     size_t count = 0;
     for (const conversionOutcome& conversion : outcome.conversions) {

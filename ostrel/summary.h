@@ -12,6 +12,10 @@
 // with its differences indented under it; the number of them.
 size_t writeDifferences(FILE* stream, const siteOutcome& outcome, const char* title);
 
+// Lines indented under the output or conversion they belong to, each made
+// printable as a whole, one per line of `messages`.
+std::string indentedLines(const std::string& messages);
+
 // Writes the summary; the caller checks the stream for a failed write.
 void writeSummary(FILE* stream, const siteOutcome& outcome);
 

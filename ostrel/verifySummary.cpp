@@ -9,21 +9,6 @@
 
 namespace {
 
-// Lines indented under the output they belong to.
-std::string indented(const std::string& messages) {
-    std::string text;
-    size_t start = 0;
-    while (start < messages.size()) {
-        size_t end = messages.find('\n', start);
-        if (end == std::string::npos) {
-            end = messages.size();
-        }
-        text += "      " + printableName(messages.substr(start, end - start)) + "\n";
-        start = end + 1;
-    }
-    return text;
-}
-
 // One section: every output for which `belongs` holds, as `line` gives it.
 size_t
 writeSection(FILE* stream, const siteOutcome& outcome, const char* title,
@@ -51,7 +36,7 @@ std::string nameOnly(const conversionOutcome& /*conversion*/, const outputEntry&
 }
 
 std::string withMessages(const conversionOutcome& conversion, const outputEntry& output) {
-    return nameOnly(conversion, output) + indented(conversion.messages);
+    return nameOnly(conversion, output) + indentedLines(conversion.messages);
 }
 
 std::string withReason(const conversionOutcome& conversion, const outputEntry& output) {
