@@ -60,12 +60,10 @@ std::optional<verify::verification> verifyStaged(const conversionRun& run, const
         return std::nullopt; // not written: publishing says so
     }
     if (run.takeDigests) {
-        digest = sha256Of({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        digest = sha256Of(textOf(bytes));
     }
     std::string note;
-    std::optional<verify::verification> found = run.verifier->check(
-        job, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        note);
+    std::optional<verify::verification> found = run.verifier->check(job, name, textOf(bytes), note);
     if (!note.empty()) {
         result.messages.append(name).append(" ").append(note).append("\n");
     }

@@ -203,8 +203,7 @@ int runMigration(const migrationOptions& options, FILE* summary, FILE* diagnosti
     if (options.checkOnly) {
         return checkOutcome(outcome, options, summary, diagnostics);
     }
-    recordDigests(outcome, sha256Of({reinterpret_cast<const char*>(definitionBytes.data()),
-                                     definitionBytes.size()}));
+    recordDigests(outcome, sha256Of(textOf(definitionBytes)));
     if (options.prune) {
         pruneStale(options.outputFolder, outcome.stale, files, outcome.problems);
     }

@@ -28,10 +28,6 @@ bool readSource(const std::string& path, std::vector<uint8_t>& bytes, std::strin
     return true;
 }
 
-std::string_view textOf(const std::vector<uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 } // namespace
 
 ownedRoot outputVerifier::borrowRoot() const {

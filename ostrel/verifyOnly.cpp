@@ -47,9 +47,7 @@ jobResult verifyJob(const sitePlan& plan, size_t index, const fs::path& folder,
             continue;
         }
         std::string note;
-        result.checks[i] = verifier.check(
-            job, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            note);
+        result.checks[i] = verifier.check(job, name, textOf(bytes), note);
         if (!note.empty()) {
             result.messages.append(name).append(" ").append(note).append("\n");
         }
@@ -132,8 +130,7 @@ int verifyOutputFolder(const migrationOptions& options, const startedSite& site,
     outcome.verifyOnly = true;
     outcome.withoutLock = readOnly;
     findLeftovers(outcome, folder);
-    recordDigests(outcome, sha256Of({reinterpret_cast<const char*>(site.definitionBytes.data()),
-                                     site.definitionBytes.size()}));
+    recordDigests(outcome, sha256Of(textOf(site.definitionBytes)));
 
     int status = exitStatusOf(outcome);
     if (!deliverWhole(

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Why a file could not be read whole.
@@ -17,6 +18,11 @@ struct wholeFileError {
 // Reads the file at path into bytes, replacing what they held; false, with
 // the cause in error, when it cannot be opened or a read fails.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, wholeFileError& error);
+
+// The bytes read, as text.
+inline std::string_view textOf(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Reads the definition file at path into bytes through the reader's header
 // checks (dbReadFileBytes with limit), so that no stream is read past a
