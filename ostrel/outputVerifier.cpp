@@ -4,9 +4,6 @@
 #include "toolIo.h"
 #include "wholeFile.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <filesystem>
 #include <system_error>
 
@@ -42,20 +39,10 @@ ownedRoot outputVerifier::borrowRoot() const {
     // The run's first reading accepted these bytes and reported what it
     // found in them; reading them again on a worker says nothing more, so
     // that the messages of a run do not depend on how many workers verify.
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* const quiet = open_memstream(&buffer, &size);
+    const messageStream dropped;
+    const errStreamScope reports(dropped.get());
     int32_t status = 0;
-    ownedRoot root;
-    {
-        const errStreamScope reports(quiet);
-        root = readDefinitionBytes(definitionBytes_, status);
-    }
-    if (quiet != nullptr) {
-        (void)std::fclose(quiet);
-    }
-    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc): open_memstream's buffer
-    return root;
+    return readDefinitionBytes(definitionBytes_, status);
 }
 
 void outputVerifier::returnRoot(ownedRoot root) const {

@@ -13,39 +13,6 @@
 
 namespace {
 
-// A stream into memory, for the messages of one run.
-class messageStream {
-  public:
-    messageStream() : stream_(open_memstream(&buffer_, &size_)) {}
-    ~messageStream() {
-        if (stream_ != nullptr) {
-            (void)std::fclose(stream_);
-        }
-        std::free(buffer_);
-    }
-    messageStream(const messageStream&) = delete;
-    messageStream& operator=(const messageStream&) = delete;
-
-    FILE* get() const { return stream_; }
-
-    // Ends the stream and appends what was written to `text`.
-    void moveTo(std::string& text) {
-        if (stream_ == nullptr) {
-            return;
-        }
-        (void)std::fclose(stream_);
-        stream_ = nullptr;
-        if (buffer_ != nullptr) {
-            text.append(buffer_, size_);
-        }
-    }
-
-  private:
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
-    FILE* stream_;
-};
-
 // An argv the tools may hold on to for the length of the run.
 class argumentVector {
   public:

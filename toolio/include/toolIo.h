@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,4 +39,38 @@ class errStreamScope {
 
   private:
     FILE* previous_; // the stream before, null for standard error
+};
+
+// A stream into memory, for the messages of one run: appended to a text
+// when it ends, or dropped with it.
+class messageStream {
+  public:
+    messageStream() : stream_(open_memstream(&buffer_, &size_)) {}
+    ~messageStream() {
+        if (stream_ != nullptr) {
+            (void)std::fclose(stream_);
+        }
+        std::free(buffer_);
+    }
+    messageStream(const messageStream&) = delete;
+    messageStream& operator=(const messageStream&) = delete;
+
+    FILE* get() const { return stream_; }
+
+    // Ends the stream and appends what was written to `text`.
+    void moveTo(std::string& text) {
+        if (stream_ == nullptr) {
+            return;
+        }
+        (void)std::fclose(stream_);
+        stream_ = nullptr;
+        if (buffer_ != nullptr) {
+            text.append(buffer_, size_);
+        }
+    }
+
+  private:
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+    FILE* stream_;
 };
