@@ -1,5 +1,6 @@
 #include "outputVerifier.h"
 
+#include "captureStream.h"
 #include "dbToolInput.h"
 #include "toolIo.h"
 #include "wholeFile.h"
@@ -39,7 +40,7 @@ ownedRoot outputVerifier::borrowRoot() const {
     // The run's first reading accepted these bytes and reported what it
     // found in them; reading them again on a worker says nothing more, so
     // that the messages of a run do not depend on how many workers verify.
-    const messageStream dropped;
+    const captureStream dropped;
     const errStreamScope reports(dropped.get());
     int32_t status = 0;
     return readDefinitionBytes(definitionBytes_, status);

@@ -1,5 +1,6 @@
 #include "toolCalls.h"
 
+#include "captureStream.h"
 #include "extractorRun.h"
 #include "generator.h"
 #include "pellumRun.h"
@@ -12,23 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// An argv the tools may hold on to for the length of the run.
-class argumentVector {
-  public:
-    explicit argumentVector(const std::vector<std::string>& arguments) : copies_(arguments) {
-        for (std::string& argument : copies_) {
-            pointers_.push_back(argument.data());
-        }
-        pointers_.push_back(nullptr);
-    }
-    int count() const { return static_cast<int>(copies_.size()); }
-    char** values() { return pointers_.data(); }
-
-  private:
-    std::vector<std::string> copies_;
-    std::vector<char*> pointers_;
-};
 
 // The database file: a descriptor of the staged output.
 class descriptorSink final : public pellum::byteSink {
@@ -79,7 +63,7 @@ class messageSink final : public pellum::byteSink {
 int runDefinitionTool(toolKind tool, const std::vector<std::string>& arguments,
                       const std::vector<uint8_t>& definitionBytes, const std::string& outputFolder,
                       std::string& messages) {
-    messageStream stream;
+    captureStream stream;
     if (stream.get() == nullptr) {
         messages += "no memory for the messages of the run\n";
         return -1;
@@ -110,7 +94,7 @@ int runDefinitionTool(toolKind tool, const std::vector<std::string>& arguments,
     case toolKind::pellum:
         break;
     }
-    stream.moveTo(messages);
+    messages += stream.take();
     return status;
 }
 

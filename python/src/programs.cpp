@@ -19,23 +19,6 @@ namespace {
 
 using toolWork = int (*)(int, char**, const toolIo&);
 
-// An argv the work may hold on to for the length of the run.
-class argumentVector {
-  public:
-    explicit argumentVector(std::vector<std::string> arguments) : copies_(std::move(arguments)) {
-        for (std::string& argument : copies_) {
-            pointers_.push_back(argument.data());
-        }
-        pointers_.push_back(nullptr);
-    }
-    int count() const { return static_cast<int>(copies_.size()); }
-    char** values() { return pointers_.data(); }
-
-  private:
-    std::vector<std::string> copies_;
-    std::vector<char*> pointers_;
-};
-
 toolWork workOf(const std::string& tool) {
     static const std::map<std::string, toolWork> works = {
         {"darrow", &darrowRun},

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where one run of a tool reads and writes, and its two message streams.
@@ -41,36 +41,20 @@ class errStreamScope {
     FILE* previous_; // the stream before, null for standard error
 };
 
-// A stream into memory, for the messages of one run: appended to a text
-// when it ends, or dropped with it.
-class messageStream {
+// An argv the tools' work may hold on to for the length of a run: copies of
+// the arguments and pointers to them, ended by a null pointer.
+class argumentVector {
   public:
-    messageStream() : stream_(open_memstream(&buffer_, &size_)) {}
-    ~messageStream() {
-        if (stream_ != nullptr) {
-            (void)std::fclose(stream_);
+    explicit argumentVector(std::vector<std::string> arguments) : copies_(std::move(arguments)) {
+        for (std::string& argument : copies_) {
+            pointers_.push_back(argument.data());
         }
-        std::free(buffer_);
+        pointers_.push_back(nullptr);
     }
-    messageStream(const messageStream&) = delete;
-    messageStream& operator=(const messageStream&) = delete;
-
-    FILE* get() const { return stream_; }
-
-    // Ends the stream and appends what was written to `text`.
-    void moveTo(std::string& text) {
-        if (stream_ == nullptr) {
-            return;
-        }
-        (void)std::fclose(stream_);
-        stream_ = nullptr;
-        if (buffer_ != nullptr) {
-            text.append(buffer_, size_);
-        }
-    }
+    int count() const { return static_cast<int>(copies_.size()); }
+    char** values() { return pointers_.data(); }
 
   private:
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
-    FILE* stream_;
+    std::vector<std::string> copies_;
+    std::vector<char*> pointers_;
 };

@@ -1,6 +1,7 @@
 // A stdio stream into memory: what a call of the library or a tool's run
 // prints on it (errPrintf reports, a tool's messages) is kept as text for the
-// Python caller instead of reaching the process's own streams.
+// caller instead of reaching the process's own streams, or dropped with the
+// stream.
 #pragma once
 
 #include <cstddef>
