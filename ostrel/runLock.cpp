@@ -41,6 +41,23 @@ std::string heldBy(int fd, const fs::path& outputFolder) {
            " (lock " + lockName + ")";
 }
 
+// Takes the lock on fd in `mode` (LOCK_EX or LOCK_SH), looking again for a
+// while when another run holds it; false with the refusal in error.
+bool lockWithin(int fd, int mode, const fs::path& outputFolder, std::string& error) {
+    for (int attempt = 1;; ++attempt) {
+        if (::flock(fd, mode | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno != EWOULDBLOCK || attempt == lockAttempts) {
+            error = errno == EWOULDBLOCK
+                        ? heldBy(fd, outputFolder)
+                        : "cannot lock " + (outputFolder / lockName).string() + ": " + lastError();
+            return false;
+        }
+        std::this_thread::sleep_for(betweenAttempts);
+    }
+}
+
 bool writeHolder(int fd, std::string& error) {
     std::array<char, HOST_NAME_MAX + 1> host{};
     if (::gethostname(host.data(), host.size() - 1) != 0) {
@@ -66,17 +83,9 @@ std::unique_ptr<runLock> runLock::take(const fs::path& outputFolder, std::string
                 ": cannot make the lock " + lockName + ": " + lastError();
         return nullptr;
     }
-    for (int attempt = 1;; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            break;
-        }
-        if (errno != EWOULDBLOCK || attempt == lockAttempts) {
-            error = errno == EWOULDBLOCK ? heldBy(fd, outputFolder)
-                                         : "cannot lock " + path.string() + ": " + lastError();
-            (void)::close(fd);
-            return nullptr;
-        }
-        std::this_thread::sleep_for(betweenAttempts);
+    if (!lockWithin(fd, LOCK_EX, outputFolder, error)) {
+        (void)::close(fd);
+        return nullptr;
     }
     std::string reason;
     if (!writeHolder(fd, reason)) {
@@ -98,18 +107,11 @@ std::unique_ptr<runLock> runLock::share(const fs::path& outputFolder, std::strin
         readOnly = true;
         return nullptr;
     }
-    for (int attempt = 1;; ++attempt) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-            return std::make_unique<runLock>(madeByTake{}, fd);
-        }
-        if (errno != EWOULDBLOCK || attempt == lockAttempts) {
-            error = errno == EWOULDBLOCK ? heldBy(fd, outputFolder)
-                                         : "cannot lock " + path.string() + ": " + lastError();
-            (void)::close(fd);
-            return nullptr;
-        }
-        std::this_thread::sleep_for(betweenAttempts);
+    if (!lockWithin(fd, LOCK_SH, outputFolder, error)) {
+        (void)::close(fd);
+        return nullptr;
     }
+    return std::make_unique<runLock>(madeByTake{}, fd);
 }
 
 runLock::~runLock() {
