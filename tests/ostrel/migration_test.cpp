@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <new>
 
@@ -23,43 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace siteFixture;
 using json = nlohmann::json;
-
-struct migrationResult {
-    int status = -1;
-    std::string summary;
-    std::string diagnostics;
-};
-
-std::string contentsOf(FILE* stream) {
-    std::string text;
-    std::rewind(stream);
-    char block[4096];
-    for (size_t got; (got = std::fread(block, 1, sizeof block, stream)) > 0;) {
-        text.append(block, got);
-    }
-    (void)std::fclose(stream);
-    return text;
-}
-
-migrationResult migrate(const migrationOptions& options, const migrationSeams& seams = {}) {
-    FILE* summary = std::tmpfile();
-    FILE* diagnostics = std::tmpfile();
-    migrationResult result;
-    result.status = runMigration(options, summary, diagnostics, seams);
-    result.summary = contentsOf(summary);
-    result.diagnostics = contentsOf(diagnostics);
-    return result;
-}
-
-migrationOptions sampleOptions(const fs::path& output) {
-    migrationOptions options;
-    options.definitionFile = definitionFile.string();
-    options.headerFolder = headerFolder.string();
-    options.reportFiles = {report.string()};
-    options.outputFolder = output.string();
-    options.threads = 4;
-    return options;
-}
 
 json manifestOf(const fs::path& output) {
     return json::parse(readFile(output / manifestName));

@@ -2,6 +2,8 @@
 
 #include "toolRun.h"
 
+#include <cstdio>
+
 namespace siteFixture {
 
 std::set<std::string> sampleOutputs() {
@@ -32,6 +34,41 @@ void copyHeaders(const fs::path& folder, const std::set<std::string>& leaveOut) 
             fs::copy_file(entry.path(), folder / entry.path().filename());
         }
     }
+}
+
+namespace {
+
+std::string contentsOf(FILE* stream) {
+    std::string text;
+    std::rewind(stream);
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, stream)) > 0;) {
+        text.append(block, got);
+    }
+    (void)std::fclose(stream);
+    return text;
+}
+
+} // namespace
+
+migrationResult migrate(const migrationOptions& options, const migrationSeams& seams) {
+    FILE* summary = std::tmpfile();
+    FILE* diagnostics = std::tmpfile();
+    migrationResult result;
+    result.status = runMigration(options, summary, diagnostics, seams);
+    result.summary = contentsOf(summary);
+    result.diagnostics = contentsOf(diagnostics);
+    return result;
+}
+
+migrationOptions sampleOptions(const fs::path& output) {
+    migrationOptions options;
+    options.definitionFile = definitionFile.string();
+    options.headerFolder = headerFolder.string();
+    options.reportFiles = {report.string()};
+    options.outputFolder = output.string();
+    options.threads = 4;
+    return options;
 }
 
 } // namespace siteFixture

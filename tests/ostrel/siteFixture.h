@@ -2,6 +2,8 @@
 // look at in an output folder.
 #pragma once
 
+#include "migration.h"
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,5 +27,17 @@ std::map<std::string, std::string> entriesOf(const fs::path& folder);
 
 // Copies the sample headers into `folder`, leaving out those in `leaveOut`.
 void copyHeaders(const fs::path& folder, const std::set<std::string>& leaveOut = {});
+
+// A migration run in-process, with what it wrote on its two streams.
+struct migrationResult {
+    int status = -1;
+    std::string summary;
+    std::string diagnostics;
+};
+
+migrationResult migrate(const migrationOptions& options, const migrationSeams& seams = {});
+
+// The options that migrate the sample site into `output` on four threads.
+migrationOptions sampleOptions(const fs::path& output);
 
 } // namespace siteFixture

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -74,31 +73,10 @@ class recordingFileSystem final : public outputFileSystem {
     mutable std::vector<fileCall> calls_; // in the order made
 };
 
-struct runResult {
-    int status = -1;
-    std::string diagnostics;
-};
-
-runResult migrateWith(const recordingFileSystem& files, const fs::path& output) {
-    migrationOptions options;
-    options.definitionFile = definitionFile.string();
-    options.headerFolder = headerFolder.string();
-    options.reportFiles = {report.string()};
-    options.outputFolder = output.string();
-    options.threads = 4;
+migrationResult migrateWith(const recordingFileSystem& files, const fs::path& output) {
     migrationSeams seams;
     seams.files = &files;
-    FILE* summary = std::tmpfile();
-    FILE* diagnostics = std::tmpfile();
-    runResult result;
-    result.status = runMigration(options, summary, diagnostics, seams);
-    std::rewind(diagnostics);
-    for (int c; (c = std::fgetc(diagnostics)) != EOF;) {
-        result.diagnostics += static_cast<char>(c);
-    }
-    (void)std::fclose(summary);
-    (void)std::fclose(diagnostics);
-    return result;
+    return migrate(sampleOptions(output), seams);
 }
 
 TEST(staging, everyOutputIsSyncedBeforeItIsRenamedAndTheFolderAfterTheLast) {
@@ -189,7 +167,7 @@ TEST(staging, aManifestThatCannotBeMovedIntoPlaceMakesTheRunIncomplete) {
     recordingFileSystem files;
     files.refusedCall = "rename";
     files.refusedName = manifestName;
-    const runResult result = migrateWith(files, output);
+    const migrationResult result = migrateWith(files, output);
     EXPECT_EQ(result.status, migrationIncomplete);
     EXPECT_EQ(result.diagnostics, std::string("ostrel: the manifest ") + manifestName +
                                       " was not written: cannot be moved into place: "

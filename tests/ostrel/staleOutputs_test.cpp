@@ -10,32 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace siteFixture;
 using json = nlohmann::json;
-
-struct runOutput {
-    int status = -1;
-    std::string summary;
-};
-
-runOutput migrate(const migrationOptions& options) {
-    FILE* summary = std::tmpfile();
-    FILE* diagnostics = std::tmpfile();
-    runOutput result;
-    result.status = runMigration(options, summary, diagnostics);
-    std::rewind(summary);
-    for (int c; (c = std::fgetc(summary)) != EOF;) {
-        result.summary += static_cast<char>(c);
-    }
-    (void)std::fclose(summary);
-    (void)std::fclose(diagnostics);
-    return result;
-}
 
 // The section of the summary that lists what is not from this run.
 std::string staleSection(const std::string& summary) {
@@ -67,12 +47,8 @@ class staleOutputs : public testing::Test {
     }
 
     migrationOptions options() const {
-        migrationOptions options;
-        options.definitionFile = definitionFile.string();
+        migrationOptions options = sampleOptions(output_);
         options.headerFolder = (scratch_ / "include").string();
-        options.reportFiles = {report.string()};
-        options.outputFolder = output_.string();
-        options.threads = 4;
         return options;
     }
 
@@ -81,7 +57,7 @@ class staleOutputs : public testing::Test {
 };
 
 TEST_F(staleOutputs, areListedAsNotFromThisRunAndLeftWithoutPrune) {
-    const runOutput second = migrate(options());
+    const migrationResult second = migrate(options());
     EXPECT_EQ(second.status, migrationIncomplete); // bo is not converted
     EXPECT_EQ(staleSection(second.summary),
               "Not from this run (4):\n"
@@ -115,7 +91,7 @@ TEST_F(staleOutputs, pruneRemovesOnlyWhatAnEarlierRunWroteAndNobodyChanged) {
     ASSERT_EQ(migrate(options()).status, migrationIncomplete);
     migrationOptions pruning = options();
     pruning.prune = true;
-    const runOutput pruned = migrate(pruning);
+    const migrationResult pruned = migrate(pruning);
     EXPECT_EQ(pruned.status, migrationIncomplete);
     EXPECT_NE(staleSection(pruned.summary)
                   .find("  boRecord.dbd, written by an earlier run, unchanged; removed\n"),
@@ -131,7 +107,7 @@ TEST_F(staleOutputs, pruneRemovesOnlyWhatAnEarlierRunWroteAndNobodyChanged) {
     EXPECT_EQ(stale[2]["removed"], false);
 
     // Once removed, a file is gone from the record too.
-    const runOutput after = migrate(pruning);
+    const migrationResult after = migrate(pruning);
     EXPECT_EQ(staleSection(after.summary), "Not from this run (2):\n"
                                            "  extra.db, written by an earlier run, changed since\n"
                                            "  notes.dbd, not known to be written by ostrel\n")
