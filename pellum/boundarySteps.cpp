@@ -48,6 +48,20 @@ bool boundarySteps::secondFieldStarted() {
     return !stack_.exhausted();
 }
 
+bool boundarySteps::recordsCrossed() {
+    // As in endRecord and usualRecordBoundary, but the pass wrote the lines.
+    stack_.reduce(17);
+    stack_.reduce(stack_.state() == sFirstFieldEntry ? 15 : 16);
+    stack_.shift(sRecordEnd);
+    stack_.reduce(12);
+    stack_.reduce(stack_.state() == sFirstRecordBlock ? 11 : 10);
+    stack_.reduced(nRecordHead);
+    stack_.shift(sFieldName);
+    stack_.reduce(18);
+    stack_.reduce(19);
+    return !stack_.exhausted();
+}
+
 // The END_MARK after a field's words; false when the run must stop.
 bool boundarySteps::endRecord() {
     // Rule 17 writes the field line, rule 15 or 16 (a first field or a

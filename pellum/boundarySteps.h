@@ -40,6 +40,17 @@ class boundarySteps {
     // The most entries those steps add to the stack.
     static constexpr std::size_t secondFieldRoom = 2;
 
+    // The second pass has taken one record's end and the next head or more
+    // (copyFieldLines), from a field's words, and has started the first
+    // field of the record it is in; the stack follows. Each record's end
+    // leaves the stack as the one before left it, so the steps are those of
+    // one. False when it has no room.
+    bool recordsCrossed();
+    // The most entries a record's end and the next head, from a field's
+    // words, and then its second field's start add to the stack, with room
+    // to spare.
+    static constexpr std::size_t recordsCrossedRoom = 8;
+
     // A record's END_MARK read after its last field's words, then the next
     // record's head and first field name read token by token. Returns
     // fieldWordsAgain when the stack is at that field's words, stopRun, or

@@ -358,16 +358,54 @@ windowDone:
     return static_cast<std::size_t>(taken - held.text);
 }
 
+// Where the pass is, which the parser's stack follows once it returns.
+struct passProgress {
+    bool laterField;   // the field being read is not its record's first
+    bool goOn;         // in a first field: go on past the second field's start
+    bool crossRecords; // take records' ends and the next heads
+    bool recordsCrossed = false;
+    bool secondFieldStarted = false; // of the record being read
+};
+
+// Writes a record's end and the next record's head and first field name,
+// as the grammar's steps over them write them: the line of the field being
+// read closes, then the record, the next record's line follows, and its
+// first field's line opens.
+void putRecordBoundary(fieldLineWriter::runCursor& cursor, const recordBoundary& boundary) {
+    static constexpr std::string_view recordStart = "\")\n\t}\n\trecord(";
+    static constexpr std::string_view headEnd = "\") {\n\t\tfield(";
+    const auto put = [](char* out, std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    };
+    const auto putHeld = [](char* out, std::string_view text) {
+        copyHeldText(out, text.data(), text.size());
+        return out + text.size();
+    };
+    char* out = put(cursor.out, recordStart);
+    out = putHeld(out, boundary.type);
+    out = put(out, ",\"");
+    out = putHeld(out, boundary.name);
+    out = put(out, headEnd);
+    cursor.lineStart = out - fieldLineStart.size();
+    out = putHeld(out, boundary.fieldName);
+    cursor.out = put(out, ",\"");
+    cursor.laterWord = 0;
+}
+
 // The inner loop: whole windows of words where they have the usual shape
 // (fieldWindows.h), the walk over runs where they do not, for a few chunks,
-// then windows again. Returns where it stopped. In a record's first field
-// it sets `secondField` once it has started the second field: it stops
-// right after the second field's name, or, where `goOn`, takes the second
-// field's words and the later fields as a later field's loop does. The
-// windows of a later field differ from those of a first field only in
-// stopping at no field name, so going on they are taken from the start.
+// then windows again; where `progress.crossRecords`, a record's end and the
+// next head in their usual shape, after which the pass is in that record's
+// first field and goes on past its second field's start. Returns where it
+// stopped. In a record's first field it notes once it has started the
+// second field: it stops right after the second field's name, or, where
+// `goOn`, takes the second field's words and the later fields as a later
+// field's loop does. The windows of a later field differ from those of a
+// first field only in stopping at no field name, so going on they are
+// taken from the start.
 std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& writer,
-                     bool laterField, bool goOn, bool& secondField) {
+                     passProgress& progress) {
     const bool windowed = held.end - at > runWindow;
     fieldLineWriter::runCursor cursor =
         writer.beginRuns(roomForRuns(windowed ? runWindow + 2 * chunkSize : held.end - at));
@@ -375,22 +413,38 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
     // it when all the held text fits the window.
     const std::size_t windowEnd =
         windowed ? (at + runWindow) / chunkSize : held.end / chunkSize + 1;
-    const fieldStepFunction takeWindows =
-        laterField || goOn ? chosenFieldSteps.laterField : chosenFieldSteps.firstField;
     const char* lineStart = cursor.lineStart;
     for (;;) {
+        const fieldStepFunction takeWindows = progress.laterField || progress.goOn
+                                                  ? chosenFieldSteps.laterField
+                                                  : chosenFieldSteps.firstField;
         at = takeWindows(held.text, held.masks, at, windowEnd * chunkSize, cursor);
         // Only a field name moves the start of the line.
-        if (!laterField && cursor.lineStart != lineStart) {
-            secondField = true;
-            if (!goOn) {
+        if (!progress.laterField && cursor.lineStart != lineStart) {
+            progress.secondFieldStarted = true;
+            if (!progress.goOn) {
                 break;
             }
-            laterField = true;
+            progress.laterField = true;
         }
         if (at >= windowEnd * chunkSize) {
             break;
         }
+        recordBoundary boundary;
+        std::size_t boundaryEnd = 0;
+        if (progress.crossRecords &&
+            walkRecordBoundary(held.text, held.masks, at, boundary, boundaryEnd) &&
+            boundaryEnd < windowEnd * chunkSize) {
+            putRecordBoundary(cursor, boundary);
+            at = boundaryEnd;
+            lineStart = cursor.lineStart;
+            progress.recordsCrossed = true;
+            progress.secondFieldStarted = false;
+            progress.laterField = false;
+            progress.goOn = true;
+            continue;
+        }
+        const bool laterField = progress.laterField;
         bool stopped = false;
         const std::size_t walkEnd = std::min(windowEnd, at / chunkSize + 3);
         const std::size_t walked = laterField ? walkRuns<true>(held, at, walkEnd, cursor, stopped)
@@ -412,27 +466,22 @@ std::size_t copyRuns(const heldTextView& held, std::size_t at, fieldLineWriter& 
 
 } // namespace
 
-bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField,
-                    bool goOnAfterSecondField) {
+fieldPassResult copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField,
+                               bool goOnAfterSecondField, bool crossRecords) {
     heldTextView held{};
     std::size_t at = 0; // everything before it is taken
     if (!scanner.viewHeldText(held, at)) {
-        return false;
+        return {};
     }
     const char* text = held.text;
     const chunkMasks* masks = held.masks;
-    bool secondFieldStarted = false;
+    passProgress progress{laterField, goOnAfterSecondField, crossRecords};
     while (!writer.failed()) {
-        bool secondField = false;
-        at = copyRuns(held, at, writer, laterField, goOnAfterSecondField, secondField);
-        if (secondField) {
-            secondFieldStarted = true;
-            if (!goOnAfterSecondField) {
-                break;
-            }
-            // The inner loop went on as a later field's does, and stopped
-            // where one stops.
-            laterField = true;
+        at = copyRuns(held, at, writer, progress);
+        // In a first field not going on, the inner loop stopped right after
+        // the second field's name.
+        if (progress.secondFieldStarted && !progress.goOn) {
+            break;
         }
         // What the inner loop does not take.
         const std::size_t start = firstSetFrom(masks, &chunkMasks::events, at);
@@ -457,14 +506,14 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
             writer.endField();
             writer.startField(std::string_view(text + start, end - start), true);
             at = end;
-            if (laterField) {
+            if (progress.laterField) {
                 continue;
             }
-            secondFieldStarted = true;
-            if (!goOnAfterSecondField) {
+            progress.secondFieldStarted = true;
+            if (!progress.goOn) {
                 break;
             }
-            laterField = true;
+            progress.laterField = true;
             continue;
         }
         // The run stops inside a word that may be a keyword or hold a link
@@ -485,7 +534,7 @@ bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterF
         at = wordEnd;
     }
     scanner.skipTo(at);
-    return secondFieldStarted;
+    return {progress.recordsCrossed, progress.secondFieldStarted};
 }
 
 } // namespace pellum

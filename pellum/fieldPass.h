@@ -12,7 +12,11 @@
 //   - a word that may be a keyword or hold a link option gets a look of its
 //     own: its link option is rewritten, a keyword stops the pass;
 //   - a field name at a line start ends the field's line and starts the
-//     next one, where the field is not its record's first.
+//     next one, where the field is not its record's first;
+//   - a record's end mark, the next record's head and its first field name,
+//     in their usual shape, end the field's line and the record, and write
+//     the next record's line and open its first field's, where the parser
+//     lets it (copyFieldLines).
 // It stops before anything else (a form feed or a NUL, a keyword, a word
 // that runs into the end of the held text and so needs a refill, a failed
 // write), and after the field name that ends a record's first field, and
@@ -91,15 +95,28 @@ std::span<const fieldStepVariant> runnableFieldStepVariants();
 // The second pass takes the fastest unless this picks another (for tests).
 void useFieldStepVariant(const fieldStepVariant& variant);
 
+// What copyFieldLines took besides field lines, for the parser's stack to
+// follow: whether it took one record's end and the next head or more, and
+// whether the record it stopped in is past its first field because the pass
+// started the second (where it started in that record's first field, or
+// after the last record's end it took).
+struct fieldPassResult {
+    bool recordsCrossed = false;
+    bool secondFieldStarted = false;
+};
+
 // Takes field lines and value words from the scanner's position on, as
 // described above, and leaves the scanner where it stopped. `laterField`:
-// the field being read is not its record's first. In a record's first field
-// it returns true once it has started the second: the parser's stack then
-// changes as the grammar's reductions would change it. It stops right
-// there unless `goOnAfterSecondField`, and otherwise takes the second
-// field's words and the later fields as a call for a later field would,
-// which spares a call a record where those reductions cannot fail.
-bool copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField,
-                    bool goOnAfterSecondField);
+// the field being read is not its record's first. In a record's first
+// field, once it has started the second, the parser's stack must change as
+// the grammar's reductions would change it. It stops right there unless
+// `goOnAfterSecondField`, and otherwise takes the second field's words and
+// the later fields as a call for a later field would, which spares a call a
+// record where those reductions cannot fail. Where `crossRecords`, it also
+// takes a record's end and the next record's head up to its first field
+// name where they have their usual shape (walkRecordBoundary), and goes on
+// in that record's first field as if going on after its second field.
+fieldPassResult copyFieldLines(reportScanner& scanner, fieldLineWriter& writer, bool laterField,
+                               bool goOnAfterSecondField, bool crossRecords);
 
 } // namespace pellum

@@ -94,13 +94,24 @@ int reportParser::readPastFieldWords() {
         // field's start only where the stack's steps for it cannot fail:
         // nothing it writes after that may come before their message.
         const bool goOn = !laterField && stack_.hasRoomFor(boundarySteps::secondFieldRoom);
-        if (fieldPass_ && copyFieldLines(scanner_, fieldLine_, laterField, goOn)) {
+        const bool crossRecords = stack_.hasRoomFor(boundarySteps::recordsCrossedRoom);
+        const fieldPassResult taken =
+            fieldPass_ ? copyFieldLines(scanner_, fieldLine_, laterField, goOn, crossRecords)
+                       : fieldPassResult{};
+        if (taken.recordsCrossed) {
+            if (!boundary_.recordsCrossed()) {
+                return stopRun;
+            }
+            laterField = false;
+        }
+        if (taken.secondFieldStarted) {
             if (!boundary_.secondFieldStarted()) {
                 return stopRun;
             }
             laterField = true;
-            if (!goOn) {
-                // The pass goes on with the second field's words.
+            if (!goOn && !taken.recordsCrossed) {
+                // The pass stopped right after the second field's name and
+                // goes on with its words.
                 continue;
             }
         }

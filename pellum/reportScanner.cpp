@@ -23,101 +23,6 @@ unsigned firstBit(std::uint64_t bits) {
     return static_cast<unsigned>(__builtin_ctzll(bits));
 }
 
-// The tokens of the held text from a position on, taken one after the
-// other for a look at several in a row. The masks of the chunkSize
-// positions from a base on are held in registers, and the window moves on
-// where its stops run out. The stops are the starts of runs of word
-// characters, their ends, and the NULs and form feeds (events that start no
-// run), in the order they come; the end marker, an event, ends the search
-// at the latest. The mask word after that of every base must exist.
-class tokenWalk {
-  public:
-    tokenWalk(const char* text, const chunkMasks* masks, std::size_t from)
-        : text_(text), masks_(masks), base_(from) {
-        load(0);
-    }
-
-    // Takes the first token, true when it is an END_MARK.
-    bool takeEndMark() {
-        start_ = nextStop();
-        end_ = start_ + 1;
-        if (text_[start_] == '\f') {
-            return true;
-        }
-        // A stop that is no event ends a run begun before the walk; after
-        // the end of a run every stop is an event.
-        return bitAt(events_, start_) != 0 && takeRun(start_) && tokenIs("$$end");
-    }
-
-    // Takes the next token, true when it is a run of word characters that
-    // ends at a separator that is no NUL or form feed. No such run ends at
-    // the end marker, an event: it is whole in the held text.
-    [[gnu::always_inline]] bool takeRun() { return takeRun(nextStop()); }
-
-    std::string_view token() const { return {text_ + start_, end_ - start_}; }
-    // Compared in place: a keyword is short, and its length known.
-    template <std::size_t size> bool tokenIs(const char (&keyword)[size]) const {
-        return end_ - start_ == size - 1 && std::memcmp(text_ + start_, keyword, size - 1) == 0;
-    }
-    std::size_t tokenEnd() const { return end_; }
-
-    // Of the run taken last: whether it is a FIELD_NAME, a PV_TAG, a WORD.
-    bool isFieldName() const { return bitAt(fieldNameEnds_, end_) != 0; }
-    bool isPvTag() const { return text_[start_ - 1] == '\n' && tokenIs("PV:"); }
-    bool isWord() const {
-        return !isFieldName() && !isPvTag() && !tokenIs("Type:") && !tokenIs("$$end");
-    }
-
-  private:
-    // Of a position of the window, as the stops taken last are.
-    std::uint64_t bitAt(std::uint64_t bits, std::size_t at) const {
-        return (bits >> (at - base_)) & 1;
-    }
-
-    [[gnu::always_inline]] std::size_t nextStop() {
-        while (stops_ == 0) {
-            base_ += chunkSize;
-            load(wordLast_);
-        }
-        const std::size_t at = base_ + firstBit(stops_);
-        stops_ &= stops_ - 1;
-        return at;
-    }
-
-    // The run from `start`, an event.
-    [[gnu::always_inline]] bool takeRun(std::size_t start) {
-        start_ = start;
-        // An event whose character is no word character is a NUL or a form
-        // feed.
-        if (static_cast<unsigned char>(text_[start]) <= '\f') {
-            return false;
-        }
-        end_ = nextStop();
-        return bitAt(events_, end_) == 0;
-    }
-
-    // The masks from base_ on; `wordBefore` is 1 when the character before
-    // base_ is a word character.
-    void load(std::uint64_t wordBefore) {
-        events_ = maskWindow(masks_, &chunkMasks::events, base_);
-        fieldNameEnds_ = maskWindow(masks_, &chunkMasks::fieldNameEnds, base_);
-        const std::uint64_t separators = maskWindow(masks_, &chunkMasks::separators, base_);
-        const std::uint64_t words = ~separators;
-        stops_ = events_ | (separators & ((words << 1) | wordBefore));
-        wordLast_ = words >> (chunkSize - 1);
-    }
-
-    const char* text_;
-    const chunkMasks* masks_;
-    std::size_t base_;                // the window's first position
-    std::uint64_t events_ = 0;        // the events of the window
-    std::uint64_t fieldNameEnds_ = 0; // its ends of field names
-    std::uint64_t stops_ = 0;         // its stops not yet taken
-    std::uint64_t wordLast_ = 0;      // 1 when its last character is a word character
-    std::size_t start_ = 0;           // where the token taken last starts
-    std::size_t end_ = 0;             // and where it ends
-};
-
 } // namespace
 
 // The held text with its masks.
@@ -223,26 +128,11 @@ int reportScanner::runToken(std::size_t start, std::size_t end) {
 }
 
 bool reportScanner::takeRecordBoundary(recordBoundary& boundary) {
-    if (!buffer_) {
+    std::size_t end = 0;
+    if (!buffer_ || !walkRecordBoundary(buffer_->text, buffer_->masks, position_, boundary, end)) {
         return false;
     }
-    tokenWalk walk(buffer_->text, buffer_->masks, position_);
-    if (!walk.takeEndMark() || !walk.takeRun() || !walk.isPvTag() || !walk.takeRun() ||
-        !walk.isWord()) {
-        return false;
-    }
-    const std::string_view name = walk.token();
-    if (!walk.takeRun() || !walk.tokenIs("Type:") || !walk.takeRun() || !walk.isWord()) {
-        return false;
-    }
-    const std::string_view type = walk.token();
-    // A fifth word of the head is read and dropped.
-    if (!walk.takeRun() ||
-        (!walk.isFieldName() && (!walk.isWord() || !walk.takeRun() || !walk.isFieldName()))) {
-        return false;
-    }
-    boundary = {name, type, walk.token()};
-    seek(walk.tokenEnd());
+    seek(end);
     tokenText_ = boundary.fieldName;
     tokenMayHoldLinkOption_ = false;
     return true;

@@ -47,6 +47,7 @@
 
 #include "reportIo.h"
 #include "structuralIndex.h"
+#include "tokenWalk.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,15 +73,6 @@ struct heldTextView {
     const char* text;        // the character before, the held text, two NULs, then slack
     const chunkMasks* masks; // the masks of `text`, by chunk of chunkSize characters
     std::size_t end;         // index of the first NUL end marker
-};
-
-// A record's end and the next record's head as takeRecordBoundary takes
-// them; the texts lie in the held text, with tokenSlack readable characters
-// after each, and are valid until the next call of the scanner.
-struct recordBoundary {
-    std::string_view name;      // the head's first WORD, the record's name
-    std::string_view type;      // the WORD after its TYPE_TAG, the record's type
-    std::string_view fieldName; // the FIELD_NAME of the record's first field
 };
 
 class reportScanner {

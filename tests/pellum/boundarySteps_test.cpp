@@ -74,6 +74,18 @@ TEST(boundarySteps, usualRecordBoundaryLeavesTheNextRecordsFirstField) {
     }
 }
 
+TEST(boundarySteps, recordsCrossedLeaveTheNextRecordsFirstField) {
+    for (const states& start : fieldWordStacks) {
+        stepsRun run(start);
+        ASSERT_TRUE(run.steps.recordsCrossed());
+        EXPECT_EQ(run.stackNow(), laterRecordFirstField);
+        // The pass wrote the lines: the steps write nothing.
+        run.output.discardPending();
+        run.output.flush();
+        EXPECT_EQ(run.sink.text, "");
+    }
+}
+
 // After the END_MARK, the tokens of the next head one by one: the token
 // returned and the stack it is left at.
 TEST(boundarySteps, recordBoundaryByTokens) {

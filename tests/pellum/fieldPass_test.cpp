@@ -11,6 +11,7 @@ namespace pellum {
 namespace {
 
 using test::scriptedSource;
+using namespace std::string_literals;
 
 struct passOutcome {
     std::string written; // the pending field line after the pass
@@ -27,7 +28,8 @@ std::ostream& operator<<(std::ostream& out, const passOutcome& outcome) {
 
 // Reads the field name that starts `report`, runs the pass once on the
 // held text, and says what it wrote and what it left.
-passOutcome runPass(const std::string& report, bool laterField, bool goOnAfterSecondField = false) {
+passOutcome runPass(const std::string& report, bool laterField, bool goOnAfterSecondField = false,
+                    bool crossRecords = false) {
     scriptedSource source(report);
     reportScanner scanner(source);
     EXPECT_EQ(scanner.nextReportToken(), FIELD_NAME);
@@ -35,7 +37,7 @@ passOutcome runPass(const std::string& report, bool laterField, bool goOnAfterSe
     outputBuffer output(sink);
     fieldLineWriter writer(output);
     writer.startField(scanner.tokenText(), true);
-    copyFieldLines(scanner, writer, laterField, goOnAfterSecondField);
+    copyFieldLines(scanner, writer, laterField, goOnAfterSecondField, crossRecords);
     const std::int64_t lines = scanner.lineCount();
     output.commit();
     output.flush();
@@ -121,6 +123,54 @@ TEST(fieldPass, takesFieldLinesUpToWhatNeedsTheGrammar) {
         // In a record's first field, it stops right after the second starts.
         EXPECT_EQ(runPass("A a b\n c\nB d\n", false),
                   (passOutcome{"\t\tfield(A,\"a b c\")\n\t\tfield(B,\"", "d", 2}));
+    }
+    useFieldStepVariant(runnableFieldStepVariants().back());
+}
+
+// A record's end and the next head in their usual shape are taken inside
+// the pass, which goes on in the next record; any other shape is left to
+// the grammar at the record's end mark. The conversion is that of the
+// tokens one by one either way.
+TEST(fieldPass, crossesRecordBoundariesOfTheUsualShape) {
+    struct tableCase {
+        const char* name;
+        std::string report; // after the field name "A"
+        passOutcome later;  // the field is not its record's first
+    };
+    const std::string left = "\t\tfield(A,\"a"; // what is written where it stops at once
+    const std::vector<tableCase> cases = {
+        {"fourWordHeads",
+         " a\n$$end\nPV: r2 Type: bo\nB b\nC c.PP.MS\n$$end\nPV: r3 Type: ai\nD\n$$end\n",
+         {"\t\tfield(A,\"a\")\n\t}\n\trecord(bo,\"r2\") {\n\t\tfield(B,\"b\")\n"
+          "\t\tfield(C,\"c PP MS\")\n\t}\n\trecord(ai,\"r3\") {\n\t\tfield(D,\"",
+          "$$end", 7}},
+        {"fiveWordHeadAfterFormFeed",
+         " a\f\nPV: r2 Type: bo 1 \"\"\n\"\"\nB b\nC\n\f",
+         {"\t\tfield(A,\"a\")\n\t}\n\trecord(bo,\"r2\") {\n\t\tfield(B,\"b\")\n"
+          "\t\tfield(C,\"",
+          "\f", 4}},
+        {"pvTagNotAtLineStart", " a\n$$end PV: r2 Type: bo\nB b\n", {left, "$$end", 0}},
+        {"noType", " a\n$$end\nPV: r2 Type:\nB b\n", {left, "$$end", 0}},
+        {"keywordForName", " a\n$$end\nPV: Type: Type: bo\nB b\n", {left, "$$end", 0}},
+        {"sixWords", " a\n$$end\nPV: r2 Type: bo 1 2\nB b\n", {left, "$$end", 0}},
+        {"noField", " a\n$$end\nPV: r2 Type: bo\n$$end\n", {left, "$$end", 0}},
+        {"nulInHead", " a\n$$end\nPV: r2\0 Type: bo\nB b\n"s, {left, "$$end", 0}},
+        {"nameThatMayGoOn", " a\n$$end\nPV: r2 Type: bo\nB", {left, "$$end", 0}},
+    };
+    for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+        SCOPED_TRACE(variant.name);
+        useFieldStepVariant(variant);
+        for (const tableCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(runPass("A" + c.report, true, false, true), c.later);
+            // From a record's first field, not going on, the second field's
+            // start stops it before any record's end.
+            const std::string first = "Z z\nA" + c.report;
+            EXPECT_EQ(runPass(first, false, false, true).written,
+                      "\t\tfield(Z,\"z\")\n\t\tfield(A,\"");
+            const std::string report = "PV: r Type: ai\n" + first;
+            EXPECT_EQ(convertReport(report, true), convertReport(report, false));
+        }
     }
     useFieldStepVariant(runnableFieldStepVariants().back());
 }
