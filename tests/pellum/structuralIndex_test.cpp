@@ -100,13 +100,14 @@ TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
     // Field names that run over chunk boundaries, from line starts or not.
     texts.push_back("\n" + std::string(150, 'A') + " x\n" + std::string(100, 'B') + "c\n" +
                     std::string(70, '_') + std::string(70, 'C') + "\n" + std::string(130, 'D'));
-    // Random runs of the characters the masks tell apart.
+    // Random runs of the characters the masks tell apart, some long enough
+    // for several blocks of chunks classified at once.
     static constexpr char characters[] = "aZ9_ .PN:$\n\f\"\\`\x7f\x80\xff\t";
     const std::string alphabet = std::string(characters, sizeof characters - 1) + '\0';
     std::uint32_t state = 12345;
     for (int round = 0; round < 40; ++round) {
         std::string text;
-        for (int i = 0; i < 700; ++i) {
+        for (int i = 0; i < 700 + 300 * (round % 8); ++i) {
             state = state * 1103515245u + 12345u;
             text += alphabet[(state >> 16) % alphabet.size()];
         }
