@@ -125,6 +125,50 @@ class tokenWalk {
 // returns false. `from` is no character of a word.
 inline bool walkRecordBoundary(const char* text, const chunkMasks* masks, std::size_t from,
                                recordBoundary& boundary, std::size_t& end) {
+    // Most boundaries read "$$end\nPV: NAME Type: TYPE\nFIELD": those are
+    // compared in place, the separators and keywords with the text, the
+    // words' ends found in the masks. Every other shape takes the walk.
+    const auto isKeyword = [](std::string_view word) {
+        return word.size() == 5 && (word == "Type:" || word == "$$end");
+    };
+    const auto isSeparator = [masks](std::size_t at) {
+        return maskBitAt(masks, &chunkMasks::separators, at);
+    };
+    // The first token must be an end mark: a form feed or a run of word
+    // characters that starts with '$'.
+    const std::size_t mark = firstSetNear(masks, &chunkMasks::events, from);
+    if (text[mark] != '$' && text[mark] != '\f') {
+        return false;
+    }
+    if (std::memcmp(text + mark, "$$end\nPV: ", 10) == 0 && !isSeparator(mark + 10)) {
+        const std::size_t nameEnd = firstSetNear(masks, &chunkMasks::separators, mark + 10);
+        const std::size_t typeStart = nameEnd + 7;
+        if (std::memcmp(text + nameEnd, " Type: ", 7) == 0 && !isSeparator(typeStart)) {
+            const std::size_t typeEnd = firstSetNear(masks, &chunkMasks::separators, typeStart);
+            // A fifth word of the head, dropped.
+            std::size_t headEnd = typeEnd;
+            if (text[typeEnd] == ' ' && !isSeparator(typeEnd + 1)) {
+                headEnd = firstSetNear(masks, &chunkMasks::separators, typeEnd + 1);
+                if (isKeyword({text + typeEnd + 1, headEnd - typeEnd - 1})) {
+                    headEnd = typeEnd;
+                }
+            }
+            const std::size_t fieldStart = headEnd + 1;
+            if (text[headEnd] == '\n' && !isSeparator(fieldStart)) {
+                const std::size_t fieldEnd =
+                    firstSetNear(masks, &chunkMasks::separators, fieldStart);
+                const std::string_view name(text + mark + 10, nameEnd - mark - 10);
+                const std::string_view type(text + typeStart, typeEnd - typeStart);
+                if (maskBitAt(masks, &chunkMasks::fieldNameEnds, fieldEnd) &&
+                    !maskBitAt(masks, &chunkMasks::events, fieldEnd) && !isKeyword(name) &&
+                    !isKeyword(type)) {
+                    boundary = {name, type, {text + fieldStart, fieldEnd - fieldStart}};
+                    end = fieldEnd;
+                    return true;
+                }
+            }
+        }
+    }
     tokenWalk walk(text, masks, from);
     if (!walk.takeEndMark() || !walk.takeRun() || !walk.isPvTag() || !walk.takeRun() ||
         !walk.isWord()) {
