@@ -162,20 +162,26 @@ struct avx512Bytes {
     // those masks shifted down.
     static std::uint64_t findLinkOptions(window w, const char* /*text*/, std::uint64_t specials,
                                          std::uint64_t& options, std::uint64_t& dots) {
-        const auto is = [w](char c) -> std::uint64_t {
-            return _mm512_cmpeq_epi8_mask(w, _mm512_set1_epi8(c));
+        // In the mask registers, where the comparisons leave their bits.
+        const auto is = [w](char c) { return _mm512_cmpeq_epi8_mask(w, _mm512_set1_epi8(c)); };
+        const auto down = [](__mmask64 bits, unsigned count) {
+            return _kshiftri_mask64(bits, count);
         };
-        const std::uint64_t dot = is('.');
-        const std::uint64_t p = is('P');
-        const std::uint64_t n = is('N');
-        const std::uint64_t m = is('M');
-        const std::uint64_t s = is('S');
+        const __mmask64 dot = is('.');
+        const __mmask64 p = is('P');
+        const __mmask64 n = is('N');
+        const __mmask64 m = is('M');
+        const __mmask64 s = is('S');
         // Where "PP" starts, and where "MS" or "NMS" does.
-        const std::uint64_t pp = p & (p >> 1);
-        const std::uint64_t tail = (m & (s >> 1)) | (n & (m >> 1) & (s >> 2));
+        const __mmask64 pp = _kand_mask64(p, down(p, 1));
+        const __mmask64 tail = _kor_mask64(_kand_mask64(m, down(s, 1)),
+                                           _kand_mask64(_kand_mask64(n, down(m, 1)), down(s, 2)));
         // ".PP." then the tail; ".NPP." then the tail.
-        const std::uint64_t afterPp = dot & (pp >> 1) & (dot >> 3) & (tail >> 4);
-        const std::uint64_t afterNpp = dot & (n >> 1) & (pp >> 2) & (dot >> 4) & (tail >> 5);
+        const std::uint64_t afterPp = _cvtmask64_u64(_kand_mask64(
+            _kand_mask64(dot, down(pp, 1)), _kand_mask64(down(dot, 3), down(tail, 4))));
+        const std::uint64_t afterNpp =
+            _cvtmask64_u64(_kand_mask64(_kand_mask64(_kand_mask64(dot, down(n, 1)), down(pp, 2)),
+                                        _kand_mask64(down(dot, 4), down(tail, 5))));
         options = specials & (afterPp | afterNpp);
         const std::uint64_t secondDots = ((options & afterPp) << 3) | ((options & afterNpp) << 4);
         dots = options | secondDots;
