@@ -146,6 +146,10 @@ struct portableBytes {
 // The 512-bit byte compress: a window's kept characters in one instruction.
 struct avx512Bytes {
     using window = __m512i;
+    // A mask register's bits moved `count` places down.
+    template <unsigned count> static __mmask64 down(__mmask64 bits) {
+        return _kshiftri_mask64(bits, count);
+    }
     static window load(const char* text) { return _mm512_loadu_si512(text); }
     static window blank(window w, std::uint64_t where) {
         return _mm512_mask_blend_epi8(where, w, _mm512_set1_epi8(' '));
@@ -164,24 +168,21 @@ struct avx512Bytes {
                                          std::uint64_t& options, std::uint64_t& dots) {
         // In the mask registers, where the comparisons leave their bits.
         const auto is = [w](char c) { return _mm512_cmpeq_epi8_mask(w, _mm512_set1_epi8(c)); };
-        const auto down = [](__mmask64 bits, unsigned count) {
-            return _kshiftri_mask64(bits, count);
-        };
         const __mmask64 dot = is('.');
         const __mmask64 p = is('P');
         const __mmask64 n = is('N');
         const __mmask64 m = is('M');
         const __mmask64 s = is('S');
         // Where "PP" starts, and where "MS" or "NMS" does.
-        const __mmask64 pp = _kand_mask64(p, down(p, 1));
-        const __mmask64 tail = _kor_mask64(_kand_mask64(m, down(s, 1)),
-                                           _kand_mask64(_kand_mask64(n, down(m, 1)), down(s, 2)));
+        const __mmask64 pp = _kand_mask64(p, down<1>(p));
+        const __mmask64 tail = _kor_mask64(_kand_mask64(m, down<1>(s)),
+                                           _kand_mask64(_kand_mask64(n, down<1>(m)), down<2>(s)));
         // ".PP." then the tail; ".NPP." then the tail.
         const std::uint64_t afterPp = _cvtmask64_u64(_kand_mask64(
-            _kand_mask64(dot, down(pp, 1)), _kand_mask64(down(dot, 3), down(tail, 4))));
+            _kand_mask64(dot, down<1>(pp)), _kand_mask64(down<3>(dot), down<4>(tail))));
         const std::uint64_t afterNpp =
-            _cvtmask64_u64(_kand_mask64(_kand_mask64(_kand_mask64(dot, down(n, 1)), down(pp, 2)),
-                                        _kand_mask64(down(dot, 4), down(tail, 5))));
+            _cvtmask64_u64(_kand_mask64(_kand_mask64(_kand_mask64(dot, down<1>(n)), down<2>(pp)),
+                                        _kand_mask64(down<4>(dot), down<5>(tail))));
         options = specials & (afterPp | afterNpp);
         const std::uint64_t secondDots = ((options & afterPp) << 3) | ((options & afterNpp) << 4);
         dots = options | secondDots;
