@@ -31,7 +31,8 @@ variantTable findRunnableVariants() {
     if (__builtin_cpu_supports("avx2")) {
         table.variants[table.count++] = {"avx2", 32, indexChunksAvx2};
     }
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("gfni")) {
         table.variants[table.count++] = {"avx512vbmi", 64, indexChunksAvx512};
     }
 #endif

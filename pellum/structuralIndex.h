@@ -10,13 +10,15 @@
 //
 // The classification is written once, over the width of the vector unit
 // (chunkClassifier.h), and built for 16-byte vectors (portable and SSE2)
-// and 32-byte ones (AVX2); with the 512-bit byte permutes a chunk's
-// characters are instead looked up in a table of their kinds, all 64 at
-// once, and the masks are made for eight chunks at a time, one in each lane
-// of a 512-bit register (structuralIndexAvx512.cpp). The widest variant this processor runs is
-// chosen at run time, and every variant gives the same masks. The 64-byte comparisons of the vector
-// types are not built: with this compiler they go through vector registers and back, and were
-// measured no faster than 32-byte ones.
+// and 32-byte ones (AVX2); with the 512-bit byte permutes and the affine
+// transforms over GF(2), a chunk's characters are instead looked up in a
+// table of their kinds, all 64 at once, and the masks are made for eight
+// chunks at a time, one in each lane of a 512-bit register
+// (structuralIndexAvx512.cpp). The widest variant this processor runs is
+// chosen at run time, and every variant gives the same masks. The 64-byte
+// comparisons of the vector types are not built: with this compiler they go
+// through vector registers and back, and were measured no faster than
+// 32-byte ones.
 //
 // The masks of a chunk depend on its own 64 characters, the one before it
 // (for word starts, joints and line starts) and the one after it (for joints

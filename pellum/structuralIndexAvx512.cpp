@@ -1,7 +1,8 @@
 // The classification 64 characters a step through a table of their kinds,
-// and the masks made from those kinds eight chunks at a time, one chunk in
-// each 64-bit lane of a 512-bit register; this file alone is compiled for
-// processors with the 512-bit byte permutes.
+// turned into one mask word per kind with an affine transform of bits, and
+// the masks made from those kinds eight chunks at a time, one chunk in each
+// 64-bit lane of a 512-bit register; this file alone is compiled for
+// processors with the 512-bit byte permutes and the transforms over GF(2).
 //
 // What a chunk's masks take from its neighbours (the last character of the
 // chunk before, the first of the chunk after, the carry of a field name
@@ -9,6 +10,7 @@
 // eight from the chunks around them as the chunk-at-a-time classification
 // takes it. The masks are then turned from eight registers of one mask each
 // into the chunks' records and stored.
+
 // The plain forms of the 512-bit intrinsics pass an undefined value
 // through, which this version of GCC takes for one that may be read
 // uninitialized; it never is.
@@ -65,36 +67,40 @@ __m512i laneSevenTop(std::uint64_t bit) {
     return _mm512_set1_epi64(static_cast<long long>(bit << 63));
 }
 
+// Eight registers of 64-bit lanes turned into eight of the same lanes
+// across them: lane j of out[i] is lane i of in[j].
+[[gnu::always_inline]] inline void transpose(const __m512i (&in)[8], __m512i (&out)[8]) {
+    // pairs[k] holds the even lanes of registers 2k and 2k + 1, side by
+    // side in its four 128-bit lanes; pairs[k + 4] their odd lanes.
+    __m512i pairs[8];
+    for (int k = 0; k < 4; ++k) {
+        pairs[k] = _mm512_unpacklo_epi64(in[2 * k], in[2 * k + 1]);
+        pairs[k + 4] = _mm512_unpackhi_epi64(in[2 * k], in[2 * k + 1]);
+    }
+    for (int parity = 0; parity < 2; ++parity) {
+        const __m512i* p = pairs + 4 * parity;
+        const __m512i low0 = _mm512_shuffle_i64x2(p[0], p[1], 0x88);
+        const __m512i high0 = _mm512_shuffle_i64x2(p[2], p[3], 0x88);
+        const __m512i low1 = _mm512_shuffle_i64x2(p[0], p[1], 0xdd);
+        const __m512i high1 = _mm512_shuffle_i64x2(p[2], p[3], 0xdd);
+        out[parity] = _mm512_shuffle_i64x2(low0, high0, 0x88);
+        out[parity + 4] = _mm512_shuffle_i64x2(low0, high0, 0xdd);
+        out[parity + 2] = _mm512_shuffle_i64x2(low1, high1, 0x88);
+        out[parity + 6] = _mm512_shuffle_i64x2(low1, high1, 0xdd);
+    }
+}
+
 // The chunks' records from eight registers of one mask each, the mask
 // words in the order of chunkMasks.
 void storeRecords(chunkMasks* out, const __m512i (&kinds)[11]) {
     static_assert(sizeof(chunkMasks) == 11 * sizeof(std::uint64_t));
-    // The first eight masks: an 8 by 8 transpose, a chunk's record per
-    // register.
-    __m512i pairs[8];
-    for (int k = 0; k < 4; ++k) {
-        pairs[k] = _mm512_unpacklo_epi64(kinds[2 * k], kinds[2 * k + 1]);
-        pairs[k + 4] = _mm512_unpackhi_epi64(kinds[2 * k], kinds[2 * k + 1]);
-    }
-    // pairs[k] holds kinds 2k and 2k + 1 of chunks 0, 2, 4, 6; pairs[k + 4]
-    // those of chunks 1, 3, 5, 7.
-    __m512i quads[8];
-    for (int half = 0; half < 2; ++half) {
-        const __m512i* p = pairs + 4 * half;
-        // Kinds 0 to 3 and 4 to 7 of chunks (0 or 1) and (4 or 5), then of
-        // chunks (2 or 3) and (6 or 7).
-        quads[4 * half + 0] = _mm512_shuffle_i64x2(p[0], p[1], 0x88);
-        quads[4 * half + 1] = _mm512_shuffle_i64x2(p[2], p[3], 0x88);
-        quads[4 * half + 2] = _mm512_shuffle_i64x2(p[0], p[1], 0xdd);
-        quads[4 * half + 3] = _mm512_shuffle_i64x2(p[2], p[3], 0xdd);
-    }
-    for (int half = 0; half < 2; ++half) {
-        const __m512i* q = quads + 4 * half;
-        const int chunk = half; // 0 or 1
-        _mm512_storeu_si512(out + chunk, _mm512_shuffle_i64x2(q[0], q[1], 0x88));
-        _mm512_storeu_si512(out + chunk + 4, _mm512_shuffle_i64x2(q[0], q[1], 0xdd));
-        _mm512_storeu_si512(out + chunk + 2, _mm512_shuffle_i64x2(q[2], q[3], 0x88));
-        _mm512_storeu_si512(out + chunk + 6, _mm512_shuffle_i64x2(q[2], q[3], 0xdd));
+    // The first eight masks: a chunk's record per register.
+    const __m512i firstEight[8] = {kinds[0], kinds[1], kinds[2], kinds[3],
+                                   kinds[4], kinds[5], kinds[6], kinds[7]};
+    __m512i records[8];
+    transpose(firstEight, records);
+    for (std::size_t chunk = 0; chunk < blockChunks; ++chunk) {
+        _mm512_storeu_si512(out + chunk, records[chunk]);
     }
     // The last three: a chunk's three in the low or high half of a
     // register, stored with masks.
@@ -125,20 +131,36 @@ void storeRecords(chunkMasks* out, const __m512i (&kinds)[11]) {
     }
 }
 
-// The kinds of a block's characters, one mask word per kind and chunk.
+// The kinds of a block's characters: for each chunk, one mask word per
+// kind of characterKinds, in the order of its bits.
 struct blockKinds {
-    alignas(64) std::uint64_t bits[6][blockChunks];
+    alignas(64) std::uint64_t bits[blockChunks][8];
 };
 
-void findKinds(const char* at, blockKinds& kinds) {
+// Each chunk's characters looked up in the table of their kinds, then the
+// kind bytes of each eight characters turned into eight bytes of one kind
+// each with an affine transform over GF(2) (bit i of the kind byte of
+// character k becomes bit k of byte i), and the bytes of each kind
+// gathered into one mask word.
+[[gnu::always_inline]] inline void findKinds(const char* at, blockKinds& kinds) {
+    const __m512i low = _mm512_loadu_si512(characterKinds.kinds);
+    const __m512i high = _mm512_loadu_si512(characterKinds.kinds + 64);
+    // The transform reads a group's characters last first.
+    const __m512i reverseGroups = _mm512_set_epi64(
+        0x08090a0b0c0d0e0f, 0x0001020304050607, 0x08090a0b0c0d0e0f, 0x0001020304050607,
+        0x08090a0b0c0d0e0f, 0x0001020304050607, 0x08090a0b0c0d0e0f, 0x0001020304050607);
+    // Byte i of each group selects bit i.
+    const __m512i bitOfByte = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201));
+    // Byte 8i + j of the result is byte 8j + i of the transform's.
+    const __m512i byKind = _mm512_set_epi64(
+        0x3f372f271f170f07, 0x3e362e261e160e06, 0x3d352d251d150d05, 0x3c342c241c140c04,
+        0x3b332b231b130b03, 0x3a322a221a120a02, 0x3931292119110901, 0x3830282018100800);
     for (std::size_t chunk = 0; chunk < blockChunks; ++chunk) {
-        const chunkKinds of = tableKinds::of(at + chunk * chunkSize);
-        kinds.bits[0][chunk] = of.separators;
-        kinds.bits[1][chunk] = of.newlines;
-        kinds.bits[2][chunk] = of.fieldNameCharacters;
-        kinds.bits[3][chunk] = of.endMarks;
-        kinds.bits[4][chunk] = of.blanks;
-        kinds.bits[5][chunk] = of.specials;
+        const __m512i c =
+            _mm512_shuffle_epi8(_mm512_loadu_si512(at + chunk * chunkSize), reverseGroups);
+        const __m512i kind = _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(c), low, c, high);
+        const __m512i planes = _mm512_gf2p8affine_epi64_epi8(bitOfByte, kind, 0);
+        _mm512_store_si512(kinds.bits[chunk], _mm512_permutexvar_epi8(byKind, planes));
     }
 }
 
@@ -147,18 +169,29 @@ void findKinds(const char* at, blockKinds& kinds) {
 // through a whole chunk, which the chunk-at-a-time loop then takes.
 bool classifyBlock(const char* at, const blockKinds& kinds, chunkMasks* out, blockCarries& carries,
                    bool& wordChunk) {
-    const auto load = [&](int kind) { return _mm512_load_si512(kinds.bits[kind]); };
-    const __m512i separators = load(0);
-    const __m512i newlines = load(1);
-    const __m512i fieldNameCharacters = load(2);
-    const __m512i endMarks = load(3);
-    const __m512i blanks = load(4);
-    const __m512i specials = load(5);
+    __m512i rows[8];
+    for (std::size_t chunk = 0; chunk < blockChunks; ++chunk) {
+        rows[chunk] = _mm512_load_si512(kinds.bits[chunk]);
+    }
+    // kind[i]: the masks of kind bit i of the block's chunks.
+    __m512i kind[8];
+    transpose(rows, kind);
+    const __m512i separators = kind[0];
+    const __m512i newlines = kind[1];
+    const __m512i fieldNameCharacters = kind[2];
+    const __m512i endMarks = kind[3];
+    const __m512i blanks = kind[4];
     const __m512i ones = _mm512_set1_epi64(-1);
     const __m512i words = _mm512_xor_si512(separators, ones);
     // The chunk after the block, for its first character.
     const auto after = static_cast<unsigned char>(at[blockChunks * chunkSize]);
     const __m512i wordAfter = _mm512_set1_epi64(wordCharacters.bits[after]);
+    const __m512i pOrNAfter = _mm512_set1_epi64(after == 'P' || after == 'N' ? 1 : 0);
+    // ':', '$', and '.' before 'P' or 'N'.
+    const __m512i specials = _mm512_ternarylogic_epi64(
+        kind[5], kind[6],
+        _mm512_or_si512(shiftRight(kind[7], 1), bottomBitsAbove(kind[7], pOrNAfter)),
+        0xf8); // a | (b & c)
     const __m512i afterWords =
         _mm512_or_si512(shiftLeft(words, 1), topBitsBelow(words, carries.words));
     const __m512i beforeWords =
