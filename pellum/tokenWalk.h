@@ -125,9 +125,10 @@ class tokenWalk {
 // returns false. `from` is no character of a word.
 inline bool walkRecordBoundary(const char* text, const chunkMasks* masks, std::size_t from,
                                recordBoundary& boundary, std::size_t& end) {
-    // Most boundaries read "$$end\nPV: NAME Type: TYPE\nFIELD": those are
-    // compared in place, the separators and keywords with the text, the
-    // words' ends found in the masks. Every other shape takes the walk.
+    // Most boundaries read "$$end\nPV: NAME Type: TYPE\nFIELD", maybe with a
+    // form feed for "$$end" and a fifth word after TYPE: those are compared
+    // in place, the separators and keywords with the text, the words' ends
+    // found in the masks. Every other shape takes the walk.
     const auto isKeyword = [](std::string_view word) {
         return word.size() == 5 && (word == "Type:" || word == "$$end");
     };
@@ -137,11 +138,15 @@ inline bool walkRecordBoundary(const char* text, const chunkMasks* masks, std::s
     // The first token must be an end mark: a form feed or a run of word
     // characters that starts with '$'.
     const std::size_t mark = firstSetNear(masks, &chunkMasks::events, from);
-    if (text[mark] != '$' && text[mark] != '\f') {
+    const bool formFeed = text[mark] == '\f';
+    if (!formFeed && text[mark] != '$') {
         return false;
     }
-    if (std::memcmp(text + mark, "$$end\nPV: ", 10) == 0 && !isSeparator(mark + 10)) {
-        const std::size_t nameEnd = firstSetNear(masks, &chunkMasks::separators, mark + 10);
+    // "$$end" or a form feed, then "\nPV: ".
+    const std::size_t nameStart = mark + (formFeed ? 6 : 10);
+    if ((formFeed || std::memcmp(text + mark, "$$end", 5) == 0) &&
+        std::memcmp(text + nameStart - 5, "\nPV: ", 5) == 0 && !isSeparator(nameStart)) {
+        const std::size_t nameEnd = firstSetNear(masks, &chunkMasks::separators, nameStart);
         const std::size_t typeStart = nameEnd + 7;
         if (std::memcmp(text + nameEnd, " Type: ", 7) == 0 && !isSeparator(typeStart)) {
             const std::size_t typeEnd = firstSetNear(masks, &chunkMasks::separators, typeStart);
@@ -157,7 +162,7 @@ inline bool walkRecordBoundary(const char* text, const chunkMasks* masks, std::s
             if (text[headEnd] == '\n' && !isSeparator(fieldStart)) {
                 const std::size_t fieldEnd =
                     firstSetNear(masks, &chunkMasks::separators, fieldStart);
-                const std::string_view name(text + mark + 10, nameEnd - mark - 10);
+                const std::string_view name(text + nameStart, nameEnd - nameStart);
                 const std::string_view type(text + typeStart, typeEnd - typeStart);
                 if (maskBitAt(masks, &chunkMasks::fieldNameEnds, fieldEnd) &&
                     !maskBitAt(masks, &chunkMasks::events, fieldEnd) && !isKeyword(name) &&

@@ -149,6 +149,9 @@ TEST(fieldPass, crossesRecordBoundariesOfTheUsualShape) {
          {"\t\tfield(A,\"a\")\n\t}\n\trecord(bo,\"r2\") {\n\t\tfield(B,\"b\")\n"
           "\t\tfield(C,\"",
           "\f", 4}},
+        {"formFeedForEndMark",
+         " a\f\nPV: r2 Type: bo\nB b\n$$end",
+         {"\t\tfield(A,\"a\")\n\t}\n\trecord(bo,\"r2\") {\n\t\tfield(B,\"b", "$$end", 2}},
         {"pvTagNotAtLineStart", " a\n$$end PV: r2 Type: bo\nB b\n", {left, "$$end", 0}},
         {"noType", " a\n$$end\nPV: r2 Type:\nB b\n", {left, "$$end", 0}},
         {"keywordForName", " a\n$$end\nPV: Type: Type: bo\nB b\n", {left, "$$end", 0}},
