@@ -239,15 +239,16 @@ std::size_t takeFieldWindows(const char* text, const chunkMasks* masks, std::siz
         stops |= options & (wordCharacters + options);
         // Field names end where the first pass marks it; the starts go with
         // the ends of the same words.
-        const std::uint64_t fieldNameEndsHere =
+        std::uint64_t fieldNameEnds =
             windowOf(masks, &chunkMasks::fieldNameEnds, position) & wordEnds;
-        std::uint64_t fieldNameStarts = bytes::deposit(bytes::extract(fieldNameEndsHere, wordEnds),
-                                                       starts & bitsBelow(lastEnd));
+        // Of the words, which are field names: bit i for the i-th word.
+        std::uint64_t fieldNames = bytes::extract(fieldNameEnds, wordEnds);
+        std::uint64_t fieldNameStarts = bytes::deposit(fieldNames, starts & bitsBelow(lastEnd));
         // In a record's first field, the second field's name is the last
         // word taken.
         std::uint64_t before = bitsBeforeFirst(stops);
         if constexpr (!laterField) {
-            const std::uint64_t firstNameEnd = fieldNameEndsHere & -fieldNameEndsHere;
+            const std::uint64_t firstNameEnd = fieldNameEnds & -fieldNameEnds;
             before &= (firstNameEnd << 1) - 1;
             stops |= firstNameEnd;
         }
@@ -261,19 +262,19 @@ std::size_t takeFieldWindows(const char* text, const chunkMasks* masks, std::siz
             options &= wordCharacters;
             dots &= wordCharacters;
             fieldNameStarts &= wordCharacters;
+            fieldNameEnds &= wordEnds;
+            fieldNames = bytes::extract(fieldNameEnds, wordEnds);
         }
         const std::uint64_t wordStarts = starts & wordCharacters;
-        const std::uint64_t fieldNameEnds = fieldNameEndsHere & wordEnds;
-        const std::uint64_t fieldNames = bytes::extract(fieldNameEnds, wordEnds);
         const std::uint64_t linkWords =
             bytes::extract((wordCharacters + options) & wordEnds, wordEnds);
         // A blank before each word that is neither a field name nor holds
         // a link option, where the field text before it is not empty; it
         // goes on the separator before the word, or in front of the window.
-        const auto wordCount = static_cast<unsigned>(__builtin_popcountll(wordEnds));
-        const std::uint64_t blankWords = ~fieldNames & ~linkWords &
-                                         ((~fieldNames << 1) | laterWord) &
-                                         ((std::uint64_t{2} << (wordCount - 1)) - 1);
+        // Every word taken starts in the window: there are as many starts as
+        // ends, and the deposit reads no bit for a word beyond them.
+        const std::uint64_t blankWords =
+            ~fieldNames & ~linkWords & ((~fieldNames << 1) | laterWord);
         const std::uint64_t blankStarts = bytes::deposit(blankWords, wordStarts);
         const std::uint64_t fieldNameCharacters = fieldNameEnds - fieldNameStarts;
         std::uint64_t keep = (wordCharacters & ~fieldNameCharacters) | (blankStarts >> 1);
