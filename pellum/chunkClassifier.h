@@ -208,10 +208,6 @@ bool classifyChunksWith(const char* text, std::size_t first, std::size_t last, c
     // The carry of the sum that finds the ends of field names: set while a
     // FIELD_NAME runs on from one chunk into the next.
     std::uint64_t nameCarry = first < last ? fieldNameGoesOn(text, first) : 0;
-    // Whether the last character of the chunk before is a joint, and
-    // whether it ends no run (the character before chunk 0 ends one).
-    std::uint64_t jointBefore = first > 0 ? masks[first - 1].joints >> (chunkSize - 1) : 0;
-    std::uint64_t plainEndBefore = first > 0 ? masks[first - 1].plainEnds >> (chunkSize - 1) : 1;
     // Whether the character before the chunk is a word character, and
     // whether it is a newline; after the first chunk they come from the
     // masks of the one before. The character before chunk 0 is neither.
@@ -255,17 +251,10 @@ bool classifyChunksWith(const char* text, std::size_t first, std::size_t last, c
         out.joints = joints;
         const std::uint64_t events = (words & ~afterWords) | kinds.endMarks;
         const std::uint64_t plainEnds = (separators & ~joints) | kinds.specials;
-        const std::uint64_t runStarts = events & ~((joints << 1) | jointBefore);
-        const std::uint64_t runEnds = plainEnds & ((~plainEnds << 1) | (plainEndBefore ^ 1));
-        jointBefore = joints >> (chunkSize - 1);
         wordBefore = words >> (chunkSize - 1);
         newlineBefore = newlines >> (chunkSize - 1);
-        plainEndBefore = plainEnds >> (chunkSize - 1);
         out.events = events;
         out.plainEnds = plainEnds;
-        out.runEdges = runStarts | runEnds;
-        out.runHeads = runStarts & ~plainEnds;
-        out.runTails = runEnds & separators & ~kinds.endMarks;
     }
     return wordChunk;
 }

@@ -13,7 +13,7 @@ inline constexpr std::size_t chunkSize = 64;
 
 // The structural positions of one chunk of text: bit i of each word stands
 // for character i of the chunk.
-struct chunkMasks {
+struct alignas(64) chunkMasks {
     std::uint64_t separators;   // characters outside words, all of which vanish
     std::uint64_t newlines;     // newlines, counted for the line numbers
     std::uint64_t lineStarts;   // characters just after a newline
@@ -32,17 +32,8 @@ struct chunkMasks {
     // joint, and the word characters ':' and '$' (every keyword holds one)
     // and '.' before 'P' or 'N' (where a link option can start).
     std::uint64_t plainEnds;
-    // The runs of plain words and field names as the second pass walks
-    // them, start and end in turn: where a run starts (an event not after a
-    // joint) and where it ends (the first of plainEnds after it). In a
-    // stretch of plain words the bits alternate start, end, start, ...
-    std::uint64_t runEdges;
-    // Of those starts, the ones that begin a word character of a run.
-    std::uint64_t runHeads;
-    // Of those ends, the ones at a separator that is no form feed or NUL:
-    // the run before them is whole and plain.
-    std::uint64_t runTails;
 };
+static_assert(sizeof(chunkMasks) == 64, "a chunk's masks fill one cache line");
 
 // Classifies chunks `first` to `last` - 1 of `text` into `masks` (indexed
 // by chunk). Reads the character before chunk `first` and the masks of the

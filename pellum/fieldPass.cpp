@@ -217,11 +217,11 @@ const char* choose(unsigned yes, const char* then, const char* otherwise) {
     cursor.laterWord = isFieldName ^ 1;
 }
 
-// The run edges of chunk `chunk` from `at` on, but for the end of a run
-// taken before: `at` ends what was taken, and a run end is never a run start.
-std::uint64_t edgesFrom(const chunkMasks* masks, std::size_t chunk, std::size_t at) {
+// The run edges of the chunk from `at` on, but for the end of a run taken
+// before: `at` ends what was taken, and a run end is never a run start.
+std::uint64_t edgesFrom(const chunkRuns& runs, std::size_t at) {
     const std::uint64_t here = std::uint64_t{1} << (at % chunkSize);
-    return masks[chunk].runEdges & ~(here - 1) & ~(masks[chunk].runTails & here);
+    return runs.edges & ~(here - 1) & ~(runs.tails & here);
 }
 
 // A run of plain words that stops at a dot where a link option may start:
@@ -296,7 +296,8 @@ std::size_t walkRuns(const heldTextView& held, std::size_t at, std::size_t windo
     const chunkMasks* chunk = held.masks + at / chunkSize;
     const chunkMasks* windowEnd = held.masks + windowEndChunk;
     const char* chunkText = held.text + (at - at % chunkSize);
-    std::uint64_t edges = edgesFrom(held.masks, at / chunkSize, at);
+    chunkRuns runs = runsOf(held.masks, chunk);
+    std::uint64_t edges = edgesFrom(runs, at);
     const char* taken = held.text + at; // the end of what is taken
     for (;;) {
         // The end marker is a run start: the search ends there at the latest.
@@ -305,13 +306,14 @@ std::size_t walkRuns(const heldTextView& held, std::size_t at, std::size_t windo
                 goto windowDone;
             }
             chunkText += chunkSize;
-            edges = chunk->runEdges;
+            runs = runsOf(held.masks, chunk);
+            edges = runs.edges;
         }
         const auto startBit = static_cast<unsigned>(__builtin_ctzll(edges));
         // Anything else than a word character (a form feed, a NUL, a ':',
         // a '$' or a dot before 'P' or 'N') starts no run to take; nor does
         // the end of a run that `at` lies inside (after a joint).
-        if (((chunk->runHeads >> startBit) & 1) == 0) {
+        if (((runs.heads >> startBit) & 1) == 0) {
             stopped = true;
             break;
         }
@@ -323,14 +325,15 @@ std::size_t walkRuns(const heldTextView& held, std::size_t at, std::size_t windo
                 goto windowDone;
             }
             chunkText += chunkSize;
-            edges = chunk->runEdges;
+            runs = runsOf(held.masks, chunk);
+            edges = runs.edges;
         }
         const auto endBit = static_cast<unsigned>(__builtin_ctzll(edges));
         const char* end = chunkText + endBit;
         // A run that ends where a FIELD_NAME does is that name: the name
         // starts a line, and no run goes on over a line end.
         const auto isFieldName = static_cast<unsigned>(chunk->fieldNameEnds >> endBit) & 1;
-        const auto whole = static_cast<unsigned>(chunk->runTails >> endBit) & 1;
+        const auto whole = static_cast<unsigned>(runs.tails >> endBit) & 1;
         if ((whole & (unsigned{laterField} | (isFieldName ^ 1))) == 0) {
             // A copy of the cursor is handed on, so that the cursor itself
             // never leaves the registers of the loop.
@@ -347,7 +350,8 @@ std::size_t walkRuns(const heldTextView& held, std::size_t at, std::size_t windo
             taken = held.text + wordEnd;
             chunk = held.masks + wordEnd / chunkSize;
             chunkText = held.text + (wordEnd - wordEnd % chunkSize);
-            edges = edgesFrom(held.masks, wordEnd / chunkSize, wordEnd);
+            runs = runsOf(held.masks, chunk);
+            edges = edgesFrom(runs, wordEnd);
             continue;
         }
         edges &= edges - 1;

@@ -54,6 +54,31 @@ using newlineCounter = std::int64_t (*)(const chunkMasks* masks, std::size_t fro
 std::span<const newlineCounter> runnableNewlineCounters();
 newlineCounter bestNewlineCounter();
 
+// The runs of plain words and field names of one chunk as the second pass
+// walks them (fieldPass.cpp), start and end in turn: where a run starts (an
+// event not after a joint) and where it ends (the first of plainEnds after
+// it). In a stretch of plain words the bits alternate start, end, start, ...
+struct chunkRuns {
+    std::uint64_t edges; // the starts and the ends
+    std::uint64_t heads; // the starts that begin a word character of a run
+    // The ends at a separator that is no form feed or NUL: the run before
+    // them is whole and plain.
+    std::uint64_t tails;
+};
+
+// The runs of the chunk `chunk` points to among `masks`, from its masks and
+// those of the chunk before (the character before chunk 0 counts as a
+// separator that is no joint).
+inline chunkRuns runsOf(const chunkMasks* masks, const chunkMasks* chunk) {
+    const std::uint64_t jointBefore = chunk > masks ? chunk[-1].joints >> (chunkSize - 1) : 0;
+    const std::uint64_t plainEndBefore = chunk > masks ? chunk[-1].plainEnds >> (chunkSize - 1) : 1;
+    const std::uint64_t starts = chunk->events & ~((chunk->joints << 1) | jointBefore);
+    const std::uint64_t ends = chunk->plainEnds & ((~chunk->plainEnds << 1) | (plainEndBefore ^ 1));
+    // Form feeds and NULs are the events that are separators.
+    const std::uint64_t endMarks = chunk->events & chunk->separators;
+    return {starts | ends, starts & ~chunk->plainEnds, ends & chunk->separators & ~endMarks};
+}
+
 // Searches over masks that cover a text chunk by chunk; `kind` picks the
 // mask, as in &chunkMasks::separators.
 using maskKind = std::uint64_t chunkMasks::*;

@@ -58,8 +58,6 @@ __m512i bottomBitsAbove(__m512i x, __m512i after) {
 struct blockCarries {
     __m512i words;      // bit 63: the character before is a word character
     __m512i newlines;   // bit 63: it is a newline
-    __m512i joints;     // bit 63: it is a joint
-    __m512i plainEnds;  // bit 63: it ends no run (0) or does (1)
     unsigned nameCarry; // a FIELD_NAME runs on into the block
 };
 
@@ -91,43 +89,12 @@ __m512i laneSevenTop(std::uint64_t bit) {
 }
 
 // The chunks' records from eight registers of one mask each, the mask
-// words in the order of chunkMasks.
-void storeRecords(chunkMasks* out, const __m512i (&kinds)[11]) {
-    static_assert(sizeof(chunkMasks) == 11 * sizeof(std::uint64_t));
-    // The first eight masks: a chunk's record per register.
-    const __m512i firstEight[8] = {kinds[0], kinds[1], kinds[2], kinds[3],
-                                   kinds[4], kinds[5], kinds[6], kinds[7]};
+// words in the order of chunkMasks: a record per register, stored whole.
+void storeRecords(chunkMasks* out, const __m512i (&masks)[8]) {
     __m512i records[8];
-    transpose(firstEight, records);
+    transpose(masks, records);
     for (std::size_t chunk = 0; chunk < blockChunks; ++chunk) {
         _mm512_storeu_si512(out + chunk, records[chunk]);
-    }
-    // The last three: a chunk's three in the low or high half of a
-    // register, stored with masks.
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i even = _mm512_unpacklo_epi64(kinds[8], kinds[9]);
-    const __m512i odd = _mm512_unpackhi_epi64(kinds[8], kinds[9]);
-    const __m512i evenLast = _mm512_unpacklo_epi64(kinds[10], zero);
-    const __m512i oddLast = _mm512_unpackhi_epi64(kinds[10], zero);
-    const __m512i lowPair = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
-    const __m512i highPair = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
-    const auto storeTail = [](chunkMasks* record, __m512i row, bool high) {
-        char* at = reinterpret_cast<char*>(&record->runEdges);
-        if (high) {
-            _mm512_mask_storeu_epi64(at - 32, 0x70, row);
-        } else {
-            _mm512_mask_storeu_epi64(at, 0x07, row);
-        }
-    };
-    for (int parity = 0; parity < 2; ++parity) {
-        const __m512i first = parity == 0 ? even : odd;
-        const __m512i last = parity == 0 ? evenLast : oddLast;
-        const __m512i low = _mm512_permutex2var_epi64(first, lowPair, last);
-        const __m512i high = _mm512_permutex2var_epi64(first, highPair, last);
-        storeTail(out + parity, low, false);
-        storeTail(out + parity + 2, low, true);
-        storeTail(out + parity + 4, high, false);
-        storeTail(out + parity + 6, high, true);
     }
 }
 
@@ -221,32 +188,13 @@ bool classifyBlock(const char* at, const blockKinds& kinds, chunkMasks* out, blo
     const __m512i events = _mm512_ternarylogic_epi64(words, afterWords, endMarks, 0xba);
     // (separators & ~joints) | specials
     const __m512i plainEnds = _mm512_ternarylogic_epi64(separators, joints, specials, 0xba);
-    const __m512i jointsBefore =
-        _mm512_or_si512(shiftLeft(joints, 1), topBitsBelow(joints, carries.joints));
-    const __m512i runStarts = _mm512_andnot_si512(jointsBefore, events);
-    const __m512i notPlainEnds = _mm512_xor_si512(plainEnds, ones);
-    const __m512i noRunEndBefore =
-        _mm512_or_si512(shiftLeft(notPlainEnds, 1),
-                        topBitsBelow(notPlainEnds, _mm512_xor_si512(carries.plainEnds, ones)));
-    const __m512i runEnds = _mm512_and_si512(plainEnds, noRunEndBefore);
-    // runEnds & separators & ~endMarks
-    const __m512i runTails = _mm512_ternarylogic_epi64(runEnds, separators, endMarks, 0x40);
-    const __m512i masksByKind[11] = {
-        separators,
-        newlines,
-        lineStarts,
-        _mm512_xor_si512(fieldNameCharacters, ones),
-        events,
-        fieldNameEnds,
-        joints,
-        plainEnds,
-        _mm512_or_si512(runStarts, runEnds),
-        _mm512_andnot_si512(plainEnds, runStarts),
-        runTails,
+    const __m512i masksByKind[8] = {
+        separators, newlines,      lineStarts, _mm512_xor_si512(fieldNameCharacters, ones),
+        events,     fieldNameEnds, joints,     plainEnds,
     };
     storeRecords(out, masksByKind);
     wordChunk = wordChunk || _mm512_testn_epi64_mask(separators, separators) != 0;
-    carries = {words, newlines, joints, plainEnds, static_cast<unsigned>(carried >> 7) & 1};
+    carries = {words, newlines, static_cast<unsigned>(carried >> 7) & 1};
     return true;
 }
 
@@ -261,8 +209,6 @@ bool indexChunksAvx512(const char* text, std::size_t first, std::size_t last, ch
     blockCarries carries{
         laneSevenTop(wordCharacters.bits[before]),
         laneSevenTop(before == '\n' ? 1 : 0),
-        laneSevenTop(first > 0 ? masks[first - 1].joints >> (chunkSize - 1) : 0),
-        laneSevenTop(first > 0 ? masks[first - 1].plainEnds >> (chunkSize - 1) : 1),
         static_cast<unsigned>(fieldNameGoesOn(text, first)),
     };
     bool wordChunk = false;

@@ -19,9 +19,16 @@ bool isFieldNameCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
+// The masks of a text and the runs of plain words and field names.
+struct referenceIndex {
+    std::vector<chunkMasks> masks;
+    std::vector<chunkRuns> runs;
+};
+
 // The masks of `text` worked out one character at a time.
-std::vector<chunkMasks> referenceMasks(const std::string& text, std::size_t chunks) {
+referenceIndex referenceMasks(const std::string& text, std::size_t chunks) {
     std::vector<chunkMasks> masks(chunks, chunkMasks{});
+    std::vector<chunkRuns> runs(chunks, chunkRuns{});
     std::vector<bool> joints(chunks * chunkSize);
     std::vector<bool> plainEnds(chunks * chunkSize);
     for (std::size_t at = 0; at < chunks * chunkSize; ++at) {
@@ -56,22 +63,22 @@ std::vector<chunkMasks> referenceMasks(const std::string& text, std::size_t chun
     // Runs start at an event that no joint precedes and end at the first
     // plain end after a character that is none.
     for (std::size_t at = 0; at < chunks * chunkSize; ++at) {
-        const auto set = [&](std::uint64_t chunkMasks::*kind, bool value) {
-            masks[at / chunkSize].*kind |= std::uint64_t{value} << (at % chunkSize);
-        };
         const bool event = ((masks[at / chunkSize].events >> (at % chunkSize)) & 1) != 0;
         const bool runStart = event && !(at > 0 && joints[at - 1]);
         const bool runEnd = plainEnds[at] && at > 0 && !plainEnds[at - 1];
         const bool endMark = text[at] == '\f' || text[at] == 0;
-        set(&chunkMasks::runEdges, runStart || runEnd);
-        set(&chunkMasks::runHeads, runStart && !plainEnds[at]);
-        set(&chunkMasks::runTails,
-            runEnd && !isWord(static_cast<unsigned char>(text[at])) && !endMark);
+        const auto setRun = [&](std::uint64_t chunkRuns::*kind, bool value) {
+            runs[at / chunkSize].*kind |= std::uint64_t{value} << (at % chunkSize);
+        };
+        setRun(&chunkRuns::edges, runStart || runEnd);
+        setRun(&chunkRuns::heads, runStart && !plainEnds[at]);
+        setRun(&chunkRuns::tails,
+               runEnd && !isWord(static_cast<unsigned char>(text[at])) && !endMark);
     }
-    return masks;
+    return {masks, runs};
 }
 
-std::string describe(const chunkMasks& m) {
+std::string describe(const chunkMasks& m, const chunkRuns& r) {
     char line[320];
     (void)std::snprintf(
         line, sizeof line,
@@ -81,8 +88,8 @@ std::string describe(const chunkMasks& m) {
         static_cast<unsigned long long>(m.lineStarts),
         static_cast<unsigned long long>(m.notFieldName), static_cast<unsigned long long>(m.events),
         static_cast<unsigned long long>(m.fieldNameEnds), static_cast<unsigned long long>(m.joints),
-        static_cast<unsigned long long>(m.plainEnds), static_cast<unsigned long long>(m.runEdges),
-        static_cast<unsigned long long>(m.runHeads), static_cast<unsigned long long>(m.runTails));
+        static_cast<unsigned long long>(m.plainEnds), static_cast<unsigned long long>(r.edges),
+        static_cast<unsigned long long>(r.heads), static_cast<unsigned long long>(r.tails));
     return line;
 }
 
@@ -119,27 +126,35 @@ TEST(structuralIndex, everyVariantGivesTheReferenceMasks) {
             const std::size_t chunks = text.size() / chunkSize;
             // The classification reads the character after the last chunk.
             const std::string padded = text + std::string(chunkSize, '\0');
-            const std::vector<chunkMasks> expected = referenceMasks(padded, chunks);
+            const referenceIndex expected = referenceMasks(padded, chunks);
+            // A chunk's masks and the runs made from them and the chunk's
+            // before.
+            const auto described = [](const std::vector<chunkMasks>& masks, std::size_t chunk) {
+                return describe(masks[chunk], runsOf(masks.data(), &masks[chunk]));
+            };
+            const auto expectedAt = [&](std::size_t chunk) {
+                return describe(expected.masks[chunk], expected.runs[chunk]);
+            };
             // Whether a chunk of a range holds no separator.
             const auto wordChunkFrom = [&](std::size_t first) {
                 bool found = false;
                 for (std::size_t chunk = first; chunk < chunks; ++chunk) {
-                    found = found || expected[chunk].separators == 0;
+                    found = found || expected.masks[chunk].separators == 0;
                 }
                 return found;
             };
             std::vector<chunkMasks> masks(chunks + 1);
             EXPECT_EQ(variant.index(padded.data(), 0, chunks, masks.data()), wordChunkFrom(0));
             for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-                ASSERT_EQ(describe(masks[chunk]), describe(expected[chunk])) << "chunk " << chunk;
+                ASSERT_EQ(described(masks, chunk), expectedAt(chunk)) << "chunk " << chunk;
             }
             // A range that starts later, after the masks before it, gives
             // the same masks.
             std::vector<chunkMasks> later(chunks + 1);
-            later[2] = expected[2];
+            later[2] = expected.masks[2];
             EXPECT_EQ(variant.index(padded.data(), 3, chunks, later.data()), wordChunkFrom(3));
-            EXPECT_EQ(describe(later[3]), describe(expected[3]));
-            EXPECT_EQ(describe(later[5]), describe(expected[5]));
+            EXPECT_EQ(described(later, 3), expectedAt(3));
+            EXPECT_EQ(described(later, 5), expectedAt(5));
         }
     }
 }
