@@ -62,7 +62,7 @@ struct blockCarries {
 };
 
 __m512i laneSevenTop(std::uint64_t bit) {
-    return _mm512_set1_epi64(static_cast<long long>(bit << 63));
+    return _mm512_set1_epi64(static_cast<long long>(bit) << 63);
 }
 
 // Eight registers of 64-bit lanes turned into eight of the same lanes
@@ -71,11 +71,11 @@ __m512i laneSevenTop(std::uint64_t bit) {
     // pairs[k] holds the even lanes of registers 2k and 2k + 1, side by
     // side in its four 128-bit lanes; pairs[k + 4] their odd lanes.
     __m512i pairs[8];
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         pairs[k] = _mm512_unpacklo_epi64(in[2 * k], in[2 * k + 1]);
         pairs[k + 4] = _mm512_unpackhi_epi64(in[2 * k], in[2 * k + 1]);
     }
-    for (int parity = 0; parity < 2; ++parity) {
+    for (std::size_t parity = 0; parity < 2; ++parity) {
         const __m512i* p = pairs + 4 * parity;
         const __m512i low0 = _mm512_shuffle_i64x2(p[0], p[1], 0x88);
         const __m512i high0 = _mm512_shuffle_i64x2(p[2], p[3], 0x88);
