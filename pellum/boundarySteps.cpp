@@ -1,39 +1,13 @@
 #include "boundarySteps.h"
 
-#include <cstring>
-
 namespace pellum {
 
 using namespace grammar;
 
-// Short texts from the held text are copied in one step of fixed size,
-// sparing a library call.
 void writeRecordLine(outputBuffer& output, std::string_view type, std::string_view name,
                      bool fromHeldText) {
-    static constexpr std::string_view start = "\trecord(";
-    static constexpr std::string_view middle = ",\"";
-    static constexpr std::string_view end = "\") {\n";
-    static_assert(outputBuffer::slack >= reportScanner::tokenSlack);
-    const auto put = [](char* to, std::string_view text) {
-        std::memcpy(to, text.data(), text.size());
-        return to + text.size();
-    };
-    const auto putValue = [fromHeldText](char* to, std::string_view value) {
-        if (fromHeldText && value.size() <= reportScanner::tokenSlack) {
-            std::memcpy(to, value.data(), reportScanner::tokenSlack);
-            return to + value.size();
-        }
-        std::memcpy(to, value.data(), value.size());
-        return to + value.size();
-    };
-    const std::size_t size = start.size() + type.size() + middle.size() + name.size() + end.size();
-    char* out = output.reserve(size);
-    out = put(out, start);
-    out = putValue(out, type);
-    out = put(out, middle);
-    out = putValue(out, name);
-    put(out, end);
-    output.advance(size);
+    const std::size_t size = type.size() + name.size() + 15; // "\trecord(" ",\"" "\") {\n"
+    output.advanceTo(putRecordLine(output.reserve(size), type, name, fromHeldText));
     output.commit();
 }
 

@@ -113,11 +113,40 @@ void appendValueWord(std::string& fieldText, std::string_view word) {
     }
 }
 
+namespace {
+
+char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char* putText(char* out, std::string_view text, bool fromHeldText) {
+    copyText(out, text.data(), text.size(), fromHeldText);
+    return out + text.size();
+}
+
+// The record line of rules 13 and 14, and the start of a field line.
+[[gnu::always_inline]] inline char* recordLineAt(char* out, std::string_view type,
+                                                 std::string_view name, bool fromHeldText) {
+    out = putText(put(out, "\trecord("), type, fromHeldText);
+    out = putText(put(out, ",\""), name, fromHeldText);
+    return put(out, "\") {\n");
+}
+
+[[gnu::always_inline]] inline char* fieldStartAt(char* out, std::string_view fieldName,
+                                                 bool fromHeldText) {
+    return put(putText(put(out, fieldLineStart), fieldName, fromHeldText), ",\"");
+}
+
+} // namespace
+
+char* putRecordLine(char* out, std::string_view type, std::string_view name, bool fromHeldText) {
+    return recordLineAt(out, type, name, fromHeldText);
+}
+
 void fieldLineWriter::startField(std::string_view fieldName, bool fromHeldText) {
-    output_.append(fieldLineStart);
-    copyText(output_.reserve(fieldName.size()), fieldName.data(), fieldName.size(), fromHeldText);
-    output_.advance(fieldName.size());
-    output_.append(",\"");
+    char* out = output_.reserve(fieldLineStart.size() + fieldName.size() + 2);
+    output_.advanceTo(fieldStartAt(out, fieldName, fromHeldText));
     laterWord_ = false;
 }
 
@@ -376,24 +405,9 @@ struct passProgress {
 // read closes, then the record, the next record's line follows, and its
 // first field's line opens.
 void putRecordBoundary(fieldLineWriter::runCursor& cursor, const recordBoundary& boundary) {
-    static constexpr std::string_view recordStart = "\")\n\t}\n\trecord(";
-    static constexpr std::string_view headEnd = "\") {\n\t\tfield(";
-    const auto put = [](char* out, std::string_view text) {
-        std::memcpy(out, text.data(), text.size());
-        return out + text.size();
-    };
-    const auto putHeld = [](char* out, std::string_view text) {
-        copyHeldText(out, text.data(), text.size());
-        return out + text.size();
-    };
-    char* out = put(cursor.out, recordStart);
-    out = putHeld(out, boundary.type);
-    out = put(out, ",\"");
-    out = putHeld(out, boundary.name);
-    out = put(out, headEnd);
-    cursor.lineStart = out - fieldLineStart.size();
-    out = putHeld(out, boundary.fieldName);
-    cursor.out = put(out, ",\"");
+    char* out = recordLineAt(put(cursor.out, "\")\n\t}\n"), boundary.type, boundary.name, true);
+    cursor.lineStart = out;
+    cursor.out = fieldStartAt(out, boundary.fieldName, true);
     cursor.laterWord = 0;
 }
 

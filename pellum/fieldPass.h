@@ -52,6 +52,12 @@ linkOptionDots findLinkOption(std::string_view word);
 // is joined with one blank after earlier text.
 void appendValueWord(std::string& fieldText, std::string_view word);
 
+// Writes the record line of rules 13 and 14, "\trecord(TYPE,\"NAME\") {\n",
+// at `out`, which has room for it and outputBuffer::slack bytes more, and
+// returns its end. Texts marked `fromHeldText` lie in the scanner's held
+// text, which has reportScanner::tokenSlack readable characters after them.
+char* putRecordLine(char* out, std::string_view type, std::string_view name, bool fromHeldText);
+
 // Builds the line of the field being read as pending output,
 // "\t\tfield(NAME,\"" and then the field text word by word; endField()
 // completes and commits it, and an error before that leaves it to be
