@@ -59,40 +59,41 @@ newlineSpan spanOf(std::size_t from, std::size_t to) {
             ~std::uint64_t{0} >> (chunkSize - 1 - (to - 1) % chunkSize)};
 }
 
-std::int64_t countNewlinesPortable(const chunkMasks* masks, std::size_t from, std::size_t to) {
+// The count written once over the way of counting a word's bits.
+template <typename bitCounter>
+[[gnu::always_inline]] inline std::int64_t
+countNewlinesWith(const chunkMasks* masks, std::size_t from, std::size_t to, bitCounter count) {
     if (from >= to) {
         return 0;
     }
     const newlineSpan span = spanOf(from, to);
     if (span.first == span.last) {
-        return countBits(masks[span.first].newlines & span.head & span.tail);
+        return count(masks[span.first].newlines & span.head & span.tail);
     }
-    std::int64_t lines = countBits(masks[span.first].newlines & span.head) +
-                         countBits(masks[span.last].newlines & span.tail);
+    std::int64_t lines = count(masks[span.first].newlines & span.head) +
+                         count(masks[span.last].newlines & span.tail);
     for (std::size_t chunk = span.first + 1; chunk < span.last; ++chunk) {
-        lines += countBits(masks[chunk].newlines);
+        lines += count(masks[chunk].newlines);
     }
     return lines;
 }
 
+std::int64_t countNewlinesPortable(const chunkMasks* masks, std::size_t from, std::size_t to) {
+    return countNewlinesWith(masks, from, to, [](std::uint64_t bits) { return countBits(bits); });
+}
+
 #if defined(PELLUM_X86_VARIANTS)
-// The same with the population count instruction, the counting written out
-// in this function, which alone is compiled for it.
+// The same with the population count instruction: this function alone is
+// compiled for it, and the count is inlined into it.
+struct populationCount {
+    [[gnu::always_inline]] int operator()(std::uint64_t bits) const {
+        return __builtin_popcountll(bits);
+    }
+};
+
 __attribute__((target("popcnt"))) std::int64_t
 countNewlinesPopcnt(const chunkMasks* masks, std::size_t from, std::size_t to) {
-    if (from >= to) {
-        return 0;
-    }
-    const newlineSpan span = spanOf(from, to);
-    if (span.first == span.last) {
-        return __builtin_popcountll(masks[span.first].newlines & span.head & span.tail);
-    }
-    std::int64_t lines = __builtin_popcountll(masks[span.first].newlines & span.head) +
-                         __builtin_popcountll(masks[span.last].newlines & span.tail);
-    for (std::size_t chunk = span.first + 1; chunk < span.last; ++chunk) {
-        lines += __builtin_popcountll(masks[chunk].newlines);
-    }
-    return lines;
+    return countNewlinesWith(masks, from, to, populationCount{});
 }
 #endif
 
