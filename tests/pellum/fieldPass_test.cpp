@@ -56,6 +56,18 @@ std::string convertReport(const std::string& report, bool fieldPass) {
     return std::to_string(status) + "\n" + output.text + errors.text;
 }
 
+// Every way of taking windows converts `report` as the tokens one by one
+// convert it; `label` names the report where one does not.
+void expectConvertedAsByTokens(const std::string& report, const std::string& label) {
+    const std::string expected = convertReport(report, false);
+    for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
+        SCOPED_TRACE(variant.name);
+        useFieldStepVariant(variant);
+        EXPECT_EQ(convertReport(report, true), expected) << label;
+    }
+    useFieldStepVariant(runnableFieldStepVariants().back());
+}
+
 // Where the pass stops and what it writes up to there, for each shape of
 // field text it meets.
 TEST(fieldPass, takesFieldLinesUpToWhatNeedsTheGrammar) {
@@ -216,14 +228,8 @@ TEST(fieldPass, windowsWriteWhatTheTokensWrite) {
             text += next;
         }
         text += report % 3 == 0 ? "\n\f" : report % 3 == 1 ? "\n$$end\n" : " Type: x\n";
-        const std::string expected = convertReport(text, false);
-        for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
-            SCOPED_TRACE(variant.name);
-            useFieldStepVariant(variant);
-            EXPECT_EQ(convertReport(text, true), expected) << testing::PrintToString(text);
-        }
+        expectConvertedAsByTokens(text, testing::PrintToString(text));
     }
-    useFieldStepVariant(runnableFieldStepVariants().back());
 }
 
 // A link word at every place of a window: a filler word that grows by one
@@ -245,16 +251,10 @@ TEST(fieldPass, linkWordsAtEveryPlaceOfAWindow) {
                 word.replace(word.find('#'), 1, option);
                 std::string text = "PV: r Type: ai\nA a " + std::string(filler, 'w');
                 text.append(" ").append(word).append(" b\nB ").append(word).append("\n$$end\n");
-                const std::string expected = convertReport(text, false);
-                for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
-                    SCOPED_TRACE(variant.name);
-                    useFieldStepVariant(variant);
-                    EXPECT_EQ(convertReport(text, true), expected) << testing::PrintToString(text);
-                }
+                expectConvertedAsByTokens(text, testing::PrintToString(text));
             }
         }
     }
-    useFieldStepVariant(runnableFieldStepVariants().back());
 }
 
 // A record's first field, going on, takes its later fields too: where they
@@ -270,14 +270,8 @@ TEST(fieldPass, firstFieldGoingOnPastTheInnerLoopsStretch) {
                     (field % 3 == 0 ? "\n  d e\n" : "\n");
         }
         text += "$$end\nPV: s Type: bo\nB x\n$$end\n";
-        const std::string expected = convertReport(text, false);
-        for (const fieldStepVariant& variant : runnableFieldStepVariants()) {
-            SCOPED_TRACE(variant.name);
-            useFieldStepVariant(variant);
-            EXPECT_EQ(convertReport(text, true), expected) << "shift " << shift;
-        }
+        expectConvertedAsByTokens(text, "shift " + std::to_string(shift));
     }
-    useFieldStepVariant(runnableFieldStepVariants().back());
 }
 
 } // namespace
